@@ -11,9 +11,11 @@
 #include "core/StartupRules.h"
 #include "core/TextFiles.h"
 #include "db/Error.h"
+#include "ui/app/Application.h"
 #include "ui/app/IBDb.h"
 #include "ui/app/Logo.h"
 #include "ui/app/SMain.h"
+#include "ui/common/Guard.h"
 #include "ui/common/Look.h"
 #include "ui/common/MessageBox.h"
 #include "ui/core/HDate.h"
@@ -65,7 +67,7 @@ void showStartupError(const kv::core::StartupError& e)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    kv::ui::KvApplication app(argc, argv);
     kv::ui::applyApplicationLook(app);
 
     // A second copy for the same user ends at once, silently.
@@ -110,12 +112,17 @@ int main(int argc, char** argv)
     }
 
     kv::core::Startup startup(session);
+    kv::ui::setGuardSession(&session);
+    // Until the main window exists, a signal ends the run at once (nothing is open for writing).
+    app.installTerminationHandlers([] { QCoreApplication::exit(1); });
     try {
         if (const auto error = startup.openDatabases()) {
             splash->hide();
             showStartupError(*error);
             return 1;
         }
+        // The embedded engine installed its own SIGINT and SIGTERM handlers as it loaded.
+        app.installTerminationHandlers([] { QCoreApplication::exit(1); });
         if (startup.needsHijriConfirmation()) {
             splash->hide();
             kv::ui::THDateF confirm(session, QDate::currentDate());
@@ -137,6 +144,9 @@ int main(int argc, char** argv)
     }
 
     kv::ui::TSMainF mainWindow(session);
+    // SIGTERM and Ctrl+C close the program as its exit command does: the open screens roll back
+    // what is under entry, the last-user file is written and both connections are closed.
+    app.installTerminationHandlers([&mainWindow] { kv::ui::closeEveryWindowFor(&mainWindow); });
     if (qEnvironmentVariable("KV_AUTOLOGIN_EXIT") == QLatin1String("1"))
         app.installEventFilter(new ExitOnLogin(&app));
     splash.reset();

@@ -27,6 +27,9 @@ void Messages::load(int uiLang)
         {&Messages::mNoTrN, "رقم المعاملة غير صحيح", "Transaction Numner is invalid"},
         {&Messages::mNoDta, "لا توجد بيانات لطباعتها", "No records to print"},
         {&Messages::mAdmnP, "هذا الخيار من صلاحيات المشرف", "This is an Admin Option"},
+        {&Messages::mUQuit, "لم يتم حفظ المعاملة. هل تريد تركها دون حفظ؟",
+         "The entry is not saved. Leave it without saving?"},
+        {&Messages::mNoCon, "انقطع الاتصال بخادم قاعدة البيانات", "The connection to the database server was lost"},
     };
     const bool english = uiLang == 1;
     for (const Text& t : texts)

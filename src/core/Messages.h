@@ -7,6 +7,8 @@ namespace kv::core {
 struct Messages {
     QString mNoDel, mNoChg, mNoEnt, mNoDoc, mUSave, mUDele, mNoAct, mNoItm,
             mInUse, mDeltd, mDelPs, mWInYr, mNoDte, mNoTrN, mNoDta, mAdmnP;
+    QString mUQuit; // an entry screen closed or cancelled with unsaved work
+    QString mNoCon; // the connection to the database server was lost
 
     // MsgProc: English texts when uiLang is 1, Arabic otherwise.
     void load(int uiLang);

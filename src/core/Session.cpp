@@ -9,4 +9,10 @@ bool Session::isHijriYear() const
     return core::isHijriYear(CurrYr);
 }
 
+void Session::reconnect() const
+{
+    if (FirmDB) FirmDB->reopen();
+    if (MainDB) MainDB->reopen();
+}
+
 } // namespace kv::core

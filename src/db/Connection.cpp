@@ -102,6 +102,7 @@ std::unique_ptr<ConnectionImpl> attach(const ConnectOptions& o, bool create) {
     auto impl = std::make_unique<ConnectionImpl>();
     impl->att = att;
     impl->name = o.name();
+    impl->options = o;
     return impl;
 }
 
@@ -137,6 +138,14 @@ void Connection::close() {
     d->att = nullptr;
 }
 
+void Connection::reopen() {
+    const ConnectOptions o = d->options;
+    close();
+    std::unique_ptr<ConnectionImpl> fresh = attach(o, false);
+    d->att = fresh->att;
+    fresh->att = nullptr;
+}
+
 void Connection::drop() {
     if (!d || !d->att) return;
     fb::Status st;
@@ -157,7 +166,10 @@ void Connection::executeImmediate(const QString& sql) {
 
 namespace {
 ITransaction* startTransaction(ConnectionImpl* c) {
-    if (!c || !c->att) throw DbError(QStringLiteral("the database connection is closed"));
+    // A connection whose reopening failed stays closed: that is a lost connection too.
+    if (!c || !c->att)
+        throw DbError(QStringLiteral("the database connection is closed"), {gds::lost_db_connection},
+                      QStringLiteral("08003"));
     fb::Status st;
     IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     st.check();

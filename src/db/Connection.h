@@ -40,6 +40,9 @@ public:
 
     bool isOpen() const;
     void close();
+    // Attaches again with the options it was opened with, after a lost connection; the object
+    // (and every reference to it) stays the same. Transactions of the old attachment are gone.
+    void reopen();
     // Deletes the database file (on the server, for a remote one) and closes the connection.
     // Fails when other attachments are open.
     void drop();

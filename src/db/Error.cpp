@@ -17,4 +17,14 @@ bool DbError::isBusy() const {
            hasCode(gds::lock_conflict) || sqlState_ == QLatin1String("40001");
 }
 
+bool DbError::isDuplicate() const { return hasCode(gds::unique_key) || hasCode(gds::no_dup); }
+
+bool DbError::isConnectionLost() const {
+    for (auto c : {gds::network_error, gds::net_connect_err, gds::net_read_err, gds::net_write_err,
+                   gds::lost_db_connection, gds::conn_lost, gds::shutdown, gds::att_shutdown, gds::connect_reject})
+        if (hasCode(c)) return true;
+    // SQLSTATE class 08: connection exception.
+    return sqlState_.startsWith(QLatin1String("08"));
+}
+
 } // namespace kv::db

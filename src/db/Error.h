@@ -19,6 +19,11 @@ public:
 
     // Lock conflict, update conflict, deadlock, object in use: another workstation holds the row.
     bool isBusy() const;
+    // The connection to the server is gone (network failure, server stopped or restarted, the
+    // attachment shut down): nothing on it works until it is opened again. Never a busy row.
+    bool isConnectionLost() const;
+    // A primary, unique key or unique index refused the row.
+    bool isDuplicate() const;
 
 private:
     QString text_;
@@ -37,6 +42,14 @@ constexpr std::intptr_t unique_key = 335544665;      // violation of PRIMARY or 
 constexpr std::intptr_t no_dup = 335544349;          // unique index violation
 constexpr std::intptr_t io_error = 335544344;        // file cannot be opened
 constexpr std::intptr_t network_error = 335544721;   // unable to complete network request
+constexpr std::intptr_t net_connect_err = 335544722; // failed to establish a connection
+constexpr std::intptr_t net_read_err = 335544726;    // error reading data from the connection
+constexpr std::intptr_t net_write_err = 335544727;   // error writing data to the connection
+constexpr std::intptr_t lost_db_connection = 335544741; // connection lost to database
+constexpr std::intptr_t conn_lost = 335544648;       // connection lost to pipe server
+constexpr std::intptr_t shutdown = 335544528;        // database shut down
+constexpr std::intptr_t att_shutdown = 335544856;    // connection shut down
+constexpr std::intptr_t connect_reject = 335544421;  // connection rejected by remote interface
 constexpr std::intptr_t login = 335544472;           // user name and password are not defined
 constexpr std::intptr_t exclusive_open = 335545107;  // file in use by another process (embedded)
 } // namespace gds

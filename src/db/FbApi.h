@@ -1,5 +1,6 @@
 #pragma once
 // Internal: the Firebird OO API objects behind Connection, Transaction and Query.
+#include "db/Connection.h"
 #include "db/Error.h"
 #include <firebird/Interface.h>
 #include <QString>
@@ -34,6 +35,7 @@ namespace kv::db {
 struct ConnectionImpl {
     Firebird::IAttachment* att = nullptr;
     QString name;
+    ConnectOptions options; // to attach again after a lost connection
 };
 struct TransactionImpl {
     Firebird::ITransaction* tra = nullptr;

@@ -86,7 +86,17 @@ SaveResult inOneTransaction(Session& s, const SaveOptions& o,
             r.attempts = attempt;
             return r;
         } catch (const db::DbError& e) {
-            if (!e.isBusy() || attempt >= tries) {
+            // A lost connection is no busy row: the screen's command boundary tells the user and
+            // reconnects, and the entry stays for a later save.
+            if (e.isConnectionLost()) throw;
+            if (!e.isBusy()) {
+                SaveResult r;
+                r.status = SaveStatus::Refused;
+                r.attempts = attempt;
+                r.message = e.text();
+                return r;
+            }
+            if (attempt >= tries) {
                 SaveResult r;
                 r.status = SaveStatus::Busy;
                 r.attempts = attempt;
@@ -359,7 +369,8 @@ Reply Workflow::hold(const std::function<void(Transaction&, int)>& park)
         Transaction tr(*s_.MainDB);
         park(tr, susInv_ + 1);
         tr.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        if (!e.isBusy()) throw; // a lost connection or another failure: the screen's boundary shows it
         return Reply::refused(s_.msg.mInUse);
     }
     ++susInv_;

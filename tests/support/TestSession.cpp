@@ -28,6 +28,7 @@ std::unique_ptr<core::Session> openSession(const DataFolder& f) {
     core::Startup st(*s);
     if (auto e = st.openDatabases()) ADD_FAILURE() << e->message.toStdString();
     else if (auto e2 = st.finish()) ADD_FAILURE() << e2->message.toStdString();
+    s->msg.load(0); // the catalogue, as the login loads it
     return s;
 }
 

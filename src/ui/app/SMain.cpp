@@ -262,10 +262,7 @@ void TSMainF::logOff()
 void TSMainF::chooseYear()
 {
     TSelYearF dialog(s_, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        endProgram();
-        return;
-    }
+    if (dialog.exec() != QDialog::Accepted) return; // the open year stays as it was
     refreshYear();
 }
 

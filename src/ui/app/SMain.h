@@ -27,7 +27,7 @@ public:
     bool logIn();
     // Log off (F12): the login again; cancelling it ends the program.
     void logOff();
-    // The fiscal-year dialog; cancelling it ends the program.
+    // The fiscal-year dialog; cancelling it keeps the open year.
     void chooseYear();
     void showAbout();
 

@@ -1,4 +1,5 @@
 #include "ui/common/Browse.h"
+#include "ui/common/Guard.h"
 
 #include <QAction>
 #include <QDialog>
@@ -16,7 +17,8 @@ QAction* addCommand(QToolBar* bar, const QString& caption, const QString& object
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
     }
-    QObject::connect(a, &QAction::triggered, bar, [run = std::move(run)] { run(); });
+    // The command boundary: nothing the command throws leaves the event handler.
+    QObject::connect(a, &QAction::triggered, bar, [bar, run = std::move(run)] { guarded(bar->window(), run); });
     return a;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/common/MessageBox.h"
 
 #include "core/Messages.h"
+#include "ui/common/Guard.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@ namespace {
 
 int run(QWidget* parent, BoxKind kind, const QString& title, const QString& text)
 {
+    if (runEnding()) return QMessageBox::No; // the run is ending: nobody is asked any more
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("kvMessageBox"));
     box.setWindowTitle(title);

@@ -1,5 +1,6 @@
 #include "ui/documents/DocumentWindow.h"
 
+#include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
 #include "ui/masters/MasterUi.h"
 
@@ -40,6 +41,8 @@ DocumentWindow::DocumentWindow(core::Session& session, const documents::Document
     , s_(session)
     , flow_(session, kind)
 {
+    previousGuard_ = guardSession();
+    setGuardSession(&s_); // a lost connection while this screen is open reopens its session
     setLayoutDirection(Qt::RightToLeft);
     setObjectName(kind.screenClass);
     body = new QVBoxLayout(this);
@@ -111,7 +114,7 @@ void DocumentWindow::insertDocument()
 void DocumentWindow::postDocument()
 {
     if (flow_.state() != documents::State::Entry) return;
-    if (!saveEntry()) return;
+    if (!finishEdits() || !saveEntry()) return;
     setEditable(false);
     endEntry();
     refresh();
@@ -121,6 +124,7 @@ void DocumentWindow::postDocument()
 void DocumentWindow::cancelDocument()
 {
     if (flow_.state() != documents::State::Entry) return;
+    if (hasUnsavedWork() && !askYesNo(this, s_.msg.mUQuit)) return;
     flow_.cancel();
     setEditable(false);
     endEntry();
@@ -129,7 +133,7 @@ void DocumentWindow::cancelDocument()
 
 void DocumentWindow::holdDocument()
 {
-    if (flow_.state() != documents::State::Entry) return;
+    if (flow_.state() != documents::State::Entry || !finishEdits()) return;
     const documents::Reply r = flow_.hold([this](db::Transaction& tr, int number) { parkEntry(tr, number); });
     if (!r.done) {
         if (!r.message.isEmpty()) showError(this, r.message);
@@ -166,10 +170,23 @@ void DocumentWindow::printDocument()
     showNotAvailableYet(this, QStringLiteral("طباعة"));
 }
 
+// Exit, Escape and the window's close box: an entry with unsaved work is left only when the
+// user says so; it is then rolled back.
 void DocumentWindow::reject()
 {
+    if (flow_.state() == documents::State::Entry && hasUnsavedWork() && !askYesNo(this, s_.msg.mUQuit)) return;
+    if (flow_.state() == documents::State::Entry) {
+        flow_.cancel();
+        setEditable(false);
+        endEntry();
+    }
     flow_.close();
     QDialog::reject();
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    if (guardSession() == &s_) setGuardSession(previousGuard_);
 }
 
 } // namespace kv::ui

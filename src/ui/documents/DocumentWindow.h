@@ -29,6 +29,7 @@ class DocumentWindow : public QDialog {
     Q_OBJECT
 public:
     DocumentWindow(core::Session& session, const documents::DocumentKind& kind, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
 
     documents::Workflow& workflow() { return flow_; }
 
@@ -57,7 +58,9 @@ protected:
     // Hooks.
     virtual void showDocument(int number) = 0;   // browse state: the saved document (0: none)
     virtual void startEntry() = 0;               // after Insert
+    virtual bool finishEdits() { return true; }  // takes a cell still under edit; false: refused
     virtual bool saveEntry() = 0;                // the screen's checks, the question, the save
+    virtual bool hasUnsavedWork() const { return true; } // entry state: something typed would be lost
     virtual void endEntry() {}                   // after a save, cancel or hold, before the reshow
     virtual void afterSave() {}                  // browse state on the saved document
     virtual void parkEntry(db::Transaction&, int /*holdNumber*/) {} // hold: copy the entry into the hold tables
@@ -73,6 +76,9 @@ protected:
     documents::Workflow flow_;
     QVBoxLayout* body = nullptr; // the screen's fields go below the command bar
     QToolBar* bar_ = nullptr;
+
+private:
+    core::Session* previousGuard_ = nullptr;
 };
 
 } // namespace kv::ui

@@ -9,6 +9,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/Format.h"
+#include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
 #include "ui/documents/SalesWindows.h"
 #include "ui/masters/MasterUi.h"
@@ -65,13 +66,13 @@ QLineEdit* edit(QWidget* parent, const QString& name, int maxLength, int maxWidt
     return e;
 }
 
+// A typed number: empty is 0; text that is not a number is refused (nullopt), never read as 0.
 template <class F>
-F parsed(const QString& text)
+std::optional<F> parsed(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return F();
-    if (auto v = F::parse(t)) return *v;
-    return F();
+    return F::parse(t);
 }
 
 QString numberText(int n) { return n ? QString::number(n) : QString(); }
@@ -96,7 +97,7 @@ TQtySoldF::TQtySoldF(core::Session& session, QWidget* parent)
     CBHeld->setMinimumWidth(180);
     CBHeld->setToolTip(QStringLiteral("الفواتير المعلقة"));
     bar_->addWidget(CBHeld);
-    connect(CBHeld, &QComboBox::activated, this, [this](int index) { resumeHeld(index); });
+    connect(CBHeld, &QComboBox::activated, this, [this](int index) { guarded(this, &s_, [&] { resumeHeld(index); }); });
     if (s_.isAdmin()) {
         bar_->addSeparator();
         SBStock = masters_ui::addCommand(bar_, QStringLiteral("الأصناف"), QStringLiteral("SBStock"), {},
@@ -115,7 +116,7 @@ TQtySoldF::TQtySoldF(core::Session& session, QWidget* parent)
     for (const auto& [key, run] : keys) {
         auto* sc = new QShortcut(key, this);
         sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, run);
+        connect(sc, &QShortcut::activated, this, [this, run = run] { guarded(this, &s_, [&] { (this->*run)(); }); });
     }
 
     blink_ = new QTimer(this);
@@ -220,18 +221,13 @@ void TQtySoldF::buildHeader()
     masters_ui::onLeave(DBEAcctNo, [this] { accountEntered(); });
     masters_ui::onLeave(DBEQuotNo, [this] { quotationEntered(); });
     masters_ui::onLeave(DBESalOrd, [this] { deliveryNoteEntered(); });
-    connect(DBRGTirms, &QComboBox::activated, this, [this](int index) {
-        if (!inv_ || index != 0) return;
-        inv_->chooseCash();
-        DBEAcctNo->setText(inv_->header.ACCTNO);
-        accountEntered();
-    });
-    connect(LblAddTax, &ClickableLabel::clicked, this, [this] { addTaxCode(); });
+    connect(DBRGTirms, &QComboBox::activated, this, [this](int index) { guarded(this, &s_, [&] { termsChosen(index); }); });
+    connect(LblAddTax, &ClickableLabel::clicked, this, guard(this, [this] { addTaxCode(); }));
 }
 
 void TQtySoldF::buildGrid()
 {
-    Grid = new QTableWidget(0, ColumnCount, this);
+    Grid = new EntryGrid(0, ColumnCount, this);
     Grid->setObjectName(QStringLiteral("DBGrid1"));
     Grid->setHorizontalHeaderLabels({QStringLiteral("رقم الصـنف"), QStringLiteral("الوصف"), QStringLiteral("و"),
                                      QStringLiteral("الوحدة"), QStringLiteral("الـكـمـيـة"), QStringLiteral("السـعر"),
@@ -245,9 +241,11 @@ void TQtySoldF::buildGrid()
     const bool oneUnit = s_.gSelUnit == QLatin1String("1");
     Grid->setColumnHidden(ColUIndex, oneUnit);
     if (oneUnit) Grid->setColumnWidth(ColValue, 82 + 30);
-    Grid->installEventFilter(this);
+    Grid->entryColumn = ColItem;
+    Grid->active = [this] { return inv_ != nullptr; };
+    Grid->takeCell = [this](int r, int c) { return cellEdited(r, c); };
+    Grid->moveNext = [this](int r, int c) { moveInGrid(r, c); };
     body->addWidget(Grid, 1);
-    connect(Grid, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r, c); });
     connect(Grid, &QTableWidget::currentCellChanged, this, [this] { showCurrentLine(); });
 
     // The current line's item, below the grid.
@@ -404,8 +402,7 @@ void TQtySoldF::showLine(int row, const SalesLine& l)
 
 void TQtySoldF::showLine(int row, const SalesLine& l, const QString& descr, const QString& unit)
 {
-    const bool was = filling_;
-    filling_ = true;
+    EntryGrid::Filling filling(Grid);
     const bool blank = l.ITEMNO.trimmed().isEmpty();
     const QString cells[ColumnCount] = {
         l.ITEMNO, descr, QString::number(l.UINDEX), unit, m4(l.QTYSOLD), m4(l.UPRICE), m2(l.SUBAMNT),
@@ -417,19 +414,19 @@ void TQtySoldF::showLine(int row, const SalesLine& l, const QString& descr, cons
         if (c != ColDescr && c != ColUnit) item->setTextAlignment(Qt::AlignCenter);
         Grid->setItem(row, c, item);
     }
-    filling_ = was;
 }
 
 void TQtySoldF::showLines(const QList<SalesLine>& lines, const QList<documents::PrintedLine>* saved)
 {
-    filling_ = true;
-    Grid->setRowCount(int(lines.size()));
-    for (int i = 0; i < lines.size(); ++i) {
-        // A saved invoice brings its items' descriptions and units along.
-        if (saved) showLine(i, lines[i], (*saved)[i].description, (*saved)[i].unit);
-        else showLine(i, lines[i]);
+    {
+        EntryGrid::Filling filling(Grid);
+        Grid->setRowCount(int(lines.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            // A saved invoice brings its items' descriptions and units along.
+            if (saved) showLine(i, lines[i], (*saved)[i].description, (*saved)[i].unit);
+            else showLine(i, lines[i]);
+        }
     }
-    filling_ = false;
     int count = 0;
     for (const SalesLine& l : lines) count += l.ITEMNO.trimmed().isEmpty() ? 0 : 1;
     LblLines->setText(QStringLiteral("/ ") + QString::number(count));
@@ -549,6 +546,7 @@ void TQtySoldF::startEntry()
         tel = a->TEL;
     }
     showHeader(inv_->header, name, tel, Money());
+    entryAccount_ = inv_->header.ACCTNO.trimmed();
     LblUser->setText(s_.UNM);
     showLines(inv_->lines);
     showTotals();
@@ -593,6 +591,10 @@ void TQtySoldF::accountEntered()
 {
     if (!inv_ || DBEAcctNo->isReadOnly()) return;
     const QString typed = DBEAcctNo->text().trimmed();
+    if (typed.isEmpty()) {
+        DBRGTirms->setCurrentIndex(-1); // no account, no terms
+        return;
+    }
     if (typed == inv_->header.ACCTNO.trimmed() && inv_->account()) return;
     inv_->header.SALRID = DBLCSalRep->currentData().toString();
     const Outcome o = inv_->selectCustomer(typed);
@@ -601,6 +603,16 @@ void TQtySoldF::accountEntered()
         DBEAcctNo->setFocus();
         return;
     }
+    showCustomer();
+}
+
+// The cash entry of the terms selector: the cash account, with its displays (no previous
+// balance, no credit limit, no blinking).
+void TQtySoldF::termsChosen(int index)
+{
+    if (!inv_ || index != 0) return;
+    inv_->chooseCash();
+    DBEAcctNo->setText(inv_->header.ACCTNO);
     showCustomer();
 }
 
@@ -635,39 +647,62 @@ void TQtySoldF::showOutcome(const Outcome& o)
     else showInformation(this, o.message);
 }
 
-void TQtySoldF::cellEdited(int row, int column)
+bool TQtySoldF::cellEdited(int row, int column)
 {
-    if (filling_ || !inv_) return;
+    if (!inv_) return true;
     if (column == ColItem || column == ColUIndex || column == ColQty || column == ColPrice || column == ColDisc)
-        postRow(row);
+        return postRow(row, column);
+    return true;
 }
 
 void TQtySoldF::appendRow()
 {
     const int added = inv_->appendLine();
-    filling_ = true;
+    EntryGrid::Filling filling(Grid);
     Grid->setRowCount(added + 1);
     showLine(added, inv_->lines[added]);
-    filling_ = false;
 }
 
-void TQtySoldF::postRow(int row)
+bool TQtySoldF::postRow(int row, int column)
 {
-    if (row < 0 || row >= inv_->lines.size()) return;
+    if (row < 0 || row >= inv_->lines.size()) return true;
     SalesLine edited = inv_->lines[row];
     const auto cell = [&](int c) { return Grid->item(row, c) ? Grid->item(row, c)->text() : QString(); };
     edited.ITEMNO = cell(ColItem).trimmed();
     edited.UINDEX = cell(ColUIndex).trimmed() == QLatin1String("2") ? 2 : 1;
-    edited.QTYSOLD = parsed<Qty>(cell(ColQty));
-    edited.UPRICE = parsed<Price>(cell(ColPrice));
-    edited.DISVAL = parsed<Money>(cell(ColDisc));
+    const auto qty = parsed<Qty>(cell(ColQty));
+    const auto price = parsed<Price>(cell(ColPrice));
+    const auto disc = parsed<Money>(cell(ColDisc));
+    // Text that is no number is refused and the cell gets back the line's value.
+    const SalesLine& held = inv_->lines[row];
+    const auto refuse = [&](const QString& message, int at, const QString& was) {
+        if (QTableWidgetItem* it = Grid->item(row, at)) {
+            EntryGrid::Filling filling(Grid);
+            it->setText(was);
+        }
+        showError(this, message);
+        Grid->setCurrentCell(row, at);
+        return false;
+    };
+    if (!qty) return refuse(documents::text::enterQuantity(), ColQty, m4(held.QTYSOLD));
+    if (!price) return refuse(documents::text::badAmount(), ColPrice, m4(held.UPRICE));
+    if (!disc) return refuse(documents::text::badAmount(), ColDisc, m2(held.DISVAL));
+    edited.QTYSOLD = *qty;
+    edited.UPRICE = *price;
+    edited.DISVAL = *disc;
     const Outcome o = inv_->postLine(row, edited, inv_->lineBefore(row));
     showOutcome(o);
-    if (!o.ok) return; // the typed values stay in the row under edit
+    if (!o.ok) {
+        // The typed values stay in the row; a blank line is no refusal.
+        if (o.message.isEmpty()) return true;
+        Grid->setCurrentCell(row, column);
+        return false;
+    }
     showLine(row, inv_->lines[row]);
     if (row == inv_->lines.size() - 1 && !inv_->lines[row].ITEMNO.isEmpty()) appendRow();
     showTotals();
     showCurrentLine();
+    return true;
 }
 
 int TQtySoldF::currentRow() const { return Grid->currentRow(); }
@@ -675,35 +710,25 @@ int TQtySoldF::currentRow() const { return Grid->currentRow(); }
 void TQtySoldF::deleteLine()
 {
     if (!inv_) return;
+    Grid->discardEditing(); // what was typed on the line goes with it
     const int row = currentRow();
     if (row < 0 || row >= inv_->lines.size()) return;
     inv_->removeLine(row);
-    filling_ = true;
-    Grid->removeRow(row);
-    filling_ = false;
+    {
+        EntryGrid::Filling filling(Grid);
+        Grid->removeRow(row);
+    }
     if (inv_->lines.isEmpty() || !inv_->lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
     showTotals();
     showCurrentLine();
 }
 
-bool TQtySoldF::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Grid && event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && inv_) {
-            moveInGrid();
-            return true;
-        }
-    }
-    return DocumentWindow::eventFilter(watched, event);
-}
-
 // Enter along a line: item, unit (when shown), quantity, price, then the item of the next line.
-void TQtySoldF::moveInGrid()
+void TQtySoldF::moveInGrid(int row, int col)
 {
+    if (!inv_) return;
     inv_->recomputeTotals();
     showTotals();
-    const int row = Grid->currentRow(), col = Grid->currentColumn();
     int nextRow = row, nextCol = ColItem;
     if (col == ColItem) nextCol = Grid->isColumnHidden(ColUIndex) ? ColQty : ColUIndex;
     else if (col == ColUIndex) nextCol = ColQty;
@@ -717,7 +742,7 @@ void TQtySoldF::moveInGrid()
 
 void TQtySoldF::search()
 {
-    if (!inv_) return;
+    if (!inv_ || !Grid->finishEditing()) return;
     if (DBEAcctNo->hasFocus()) {
         TAcSrchF f(s_, this);
         f.exec();
@@ -742,17 +767,18 @@ void TQtySoldF::search()
         f.exec();
         const int row = std::max(0, Grid->currentRow());
         if (s_.mFound && f.chosenItem() && row < Grid->rowCount()) {
-            filling_ = true;
-            Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
-            filling_ = false;
-            postRow(row);
+            {
+                EntryGrid::Filling filling(Grid);
+                Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
+            }
+            postRow(row, ColItem);
         }
     }
 }
 
 void TQtySoldF::readBarcode()
 {
-    if (!inv_) return;
+    if (!inv_ || !Grid->finishEditing()) return;
     TTrnSrchF prompt(this);
     prompt.setWindowTitle(documents::text::readBarcode());
     prompt.exec();
@@ -764,13 +790,16 @@ void TQtySoldF::readBarcode()
     if (!o.ok) return;
     showLine(row, inv_->lines[row]);
     if (row == inv_->lines.size() - 1) appendRow();
+    // The next scan goes to the line below, which becomes current with its item column.
+    Grid->setCurrentCell(row + 1, ColItem);
+    Grid->setFocus();
     showTotals();
     showCurrentLine();
 }
 
 void TQtySoldF::enterLineTotal()
 {
-    if (!inv_) return;
+    if (!inv_ || !Grid->finishEditing()) return;
     const int row = currentRow();
     if (row < 0 || row >= inv_->lines.size()) return;
     TTrnSrchF prompt(this);
@@ -787,6 +816,7 @@ void TQtySoldF::enterLineTotal()
 
 void TQtySoldF::itemHistory()
 {
+    if (inv_ && !Grid->finishEditing()) return;
     const int row = currentRow();
     QString itemNo, acctNo;
     if (inv_ && row >= 0 && row < inv_->lines.size()) {
@@ -922,6 +952,17 @@ void TQtySoldF::focusField(const QString& field)
     else if (field == QLatin1String("SALORD")) DBESalOrd->setFocus();
     else Grid->setFocus();
 }
+
+bool TQtySoldF::hasUnsavedWork() const
+{
+    if (!inv_) return false;
+    for (const SalesLine& l : inv_->lines)
+        if (!l.ITEMNO.trimmed().isEmpty()) return true;
+    if (Grid->editing()) return true;
+    return DBEAcctNo->text().trimmed() != entryAccount_ || !DBECustName->text().trimmed().isEmpty();
+}
+
+bool TQtySoldF::finishEdits() { return !inv_ || Grid->finishEditing(); }
 
 bool TQtySoldF::saveEntry()
 {

@@ -6,6 +6,7 @@
 #include "documents/InvoicePrint.h"
 #include "documents/SalesInvoice.h"
 #include "masters/Items.h"
+#include "ui/common/EntryGrid.h"
 #include "ui/documents/DocumentWindow.h"
 #include <QHash>
 #include <memory>
@@ -54,7 +55,7 @@ public:
     QLabel* LblPrevBal = nullptr;
     QLabel* LblCrLimit = nullptr;
     // Grid and the current line's panel.
-    QTableWidget* Grid = nullptr;
+    EntryGrid* Grid = nullptr;
     QLabel* LblDescr = nullptr;
     QLabel* LblOnHand = nullptr;
     QLabel* LblLocation = nullptr;
@@ -89,6 +90,7 @@ public:
 
     // Commands (keys and buttons call these; tests too).
     void accountEntered();        // leaving the account edit: the customer selection
+    void termsChosen(int index);  // the terms selector: 0 the cash account
     void search();                // F4
     void readBarcode();           // F1
     void enterLineTotal();        // F3
@@ -104,6 +106,8 @@ public:
 protected:
     void showDocument(int number) override;
     void startEntry() override;
+    bool finishEdits() override;
+    bool hasUnsavedWork() const override;
     bool saveEntry() override;
     void endEntry() override;
     void afterSave() override;
@@ -111,7 +115,6 @@ protected:
     void beforeNext() override;
     void printDocument() override;
     void setEditable(bool editable) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();
@@ -127,11 +130,11 @@ private:
     void showCustomer();
     void showCurrentLine();
     void sourceEntered(bool quotation);
-    void cellEdited(int row, int column);
-    void postRow(int row);
+    bool cellEdited(int row, int column);
+    bool postRow(int row, int column);
     void showOutcome(const documents::Outcome& o);
     void appendRow();
-    void moveInGrid();
+    void moveInGrid(int row, int column);
     void focusField(const QString& field);
     void takeHeaderEdits();
     void refreshHeld();
@@ -145,8 +148,8 @@ private:
     std::optional<documents::SavedInvoice> shown_;
     QString panelItemNo_;                       // the item shown under the grid
     std::optional<masters::Item> panelItem_;
-    bool filling_ = false; // the grid is being filled by the screen, not typed
     bool repairArmed_ = false;
+    QString entryAccount_; // the account an entry started with
     QTimer* blink_ = nullptr;
     bool blinkOn_ = false;
     bool showsCost_ = false;

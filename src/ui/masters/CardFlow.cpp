@@ -16,7 +16,7 @@ bool saveCard(QWidget* parent, const core::Session& s, const std::function<maste
     try {
         c = save();
     } catch (const db::DbError& e) {
-        if (e.isBusy())
+        if (!e.isDuplicate())
             showDbError(parent, s, e);
         else
             showError(parent, existsText);

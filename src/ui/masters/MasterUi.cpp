@@ -1,5 +1,7 @@
 #include "ui/masters/MasterUi.h"
 
+#include "ui/common/Guard.h"
+
 #include "core/Session.h"
 #include "db/Error.h"
 #include "ui/common/MessageBox.h"
@@ -45,6 +47,10 @@ void showCheck(QWidget* parent, const masters::Check& check)
 
 void showDbError(QWidget* parent, const core::Session& s, const db::DbError& e)
 {
+    if (e.isConnectionLost()) {
+        recoverConnection(parent, s);
+        return;
+    }
     showError(parent, e.isBusy() ? s.msg.mInUse : e.text());
 }
 
@@ -59,8 +65,10 @@ protected:
     {
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
-                run_();
+            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
+                auto* w = qobject_cast<QWidget*>(watched);
+                guarded(w ? w->window() : nullptr, run_);
+            }
         }
         return QObject::eventFilter(watched, event);
     }

@@ -521,7 +521,7 @@ bool TSAcctF::saveAccount()
             askTransfer = u.salesmanChanged || a->SALRID != salesmanAtEdit_;
         }
     } catch (const db::DbError& e) {
-        if (e.isBusy())
+        if (!e.isDuplicate())
             masters_ui::showDbError(this, s_, e);
         else
             showError(this, mt::accountExists());

@@ -564,7 +564,7 @@ bool TStockF::saveItem()
         else
             c = repo_.update(*pending_, *it);
     } catch (const db::DbError& e) {
-        if (e.isBusy())
+        if (!e.isDuplicate())
             masters_ui::showDbError(this, s_, e);
         else
             showError(this, mt::itemExists());
@@ -865,7 +865,7 @@ void TItemBCF::addBarcode()
             return;
         }
     } catch (const db::DbError& e) {
-        if (e.isBusy())
+        if (!e.isDuplicate())
             masters_ui::showDbError(this, s_, e);
         else
             showError(this, mt::barcodeExists());

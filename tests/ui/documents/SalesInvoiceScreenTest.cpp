@@ -32,6 +32,14 @@ ModalScript::Handler answerPrompt(const QString& text, const char* button = "BBO
     };
 }
 
+// Cancel, answering Yes to "leave it without saving?" when the entry has something typed.
+void cancelEntry(ui::TQtySoldF& w)
+{
+    ModalScript yes;
+    yes.then(ModalScript::ok());
+    w.SBCancel->trigger();
+}
+
 class SalesInvoiceScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -112,6 +120,16 @@ TEST_F(SalesInvoiceScreen, CancelLeavesNothing)
     const QString onHand = value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10002'"));
     ui::TQtySoldF w(*session);
     ASSERT_NO_FATAL_FAILURE(typeInvoice(w));
+    {
+        ModalScript script;
+        script.then(ModalScript::no()); // "leave it without saving?" No: the entry stays
+        w.SBCancel->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, session->msg.mUQuit);
+        EXPECT_EQ(w.workflow().state(), documents::State::Entry);
+    }
+    ModalScript script;
+    script.then(ModalScript::ok());
     w.SBCancel->trigger();
     EXPECT_EQ(w.workflow().state(), documents::State::Browse);
     EXPECT_EQ(w.invoice(), nullptr);
@@ -145,10 +163,10 @@ TEST_F(SalesInvoiceScreen, HeldInvoiceComesBackIntoTheNextEntry)
     EXPECT_EQ(w.LblSubAmnt->text(), QStringLiteral("50.00"));
     EXPECT_EQ(w.Grid->item(0, ui::TQtySoldF::ColItem)->text(), QStringLiteral("10002"));
     EXPECT_FALSE(w.CBHeld->isEnabled());
-    w.SBCancel->trigger();
+    cancelEntry(w);
     w.SBInsert->trigger();
     EXPECT_EQ(w.CBHeld->count(), 1); // taken back: no longer held
-    w.SBCancel->trigger();
+    cancelEntry(w);
 }
 
 TEST_F(SalesInvoiceScreen, LinePromptsAndLineDelete)
@@ -182,7 +200,7 @@ TEST_F(SalesInvoiceScreen, LinePromptsAndLineDelete)
     w.deleteLine();
     EXPECT_EQ(w.Grid->rowCount(), 2);
     EXPECT_EQ(w.LblSubAmnt->text(), QStringLiteral("100.00"));
-    w.SBCancel->trigger();
+    cancelEntry(w);
 }
 
 TEST_F(SalesInvoiceScreen, AddressOfASavedInvoiceChangesForThePrintOnly)
@@ -264,7 +282,7 @@ TEST_F(SalesInvoiceScreen, PreviousBalanceBlinksWhileEntering)
     w.accountEntered();
     EXPECT_TRUE(w.blinking());
     EXPECT_EQ(w.LblCrLimit->text(), QStringLiteral("حد إئتمان:5000"));
-    w.SBCancel->trigger();
+    cancelEntry(w);
     EXPECT_FALSE(w.blinking());
 }
 
@@ -306,7 +324,97 @@ TEST_F(SalesInvoiceScreen, EnterInTheGridPostsAndMovesAlongTheLine)
     EXPECT_EQ(w.Grid->currentRow(), 1);
     EXPECT_EQ(w.Grid->currentColumn(), int(ui::TQtySoldF::ColItem));
     EXPECT_EQ(w.LblSubAmnt->text(), QStringLiteral("48.00"));
+    ModalScript script;
+    script.then(ModalScript::ok());
     w.SBCancel->trigger();
+}
+
+namespace {
+
+// Opens the editor of the grid's current cell, types `text` and ends it with `key`, as a user
+// does; the events queued by the key run before it returns.
+void typeIntoCell(ui::TQtySoldF& w, const QString& text, Qt::Key key = Qt::Key_Return)
+{
+    // Moving the current cell opens its editor already (every edit trigger is on).
+    if (!w.Grid->editing()) w.Grid->editItem(w.Grid->item(w.Grid->currentRow(), w.Grid->currentColumn()));
+    const QRect cell = w.Grid->visualRect(w.Grid->currentIndex());
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : w.Grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->geometry().intersects(cell)) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, key);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+} // namespace
+
+// A message box raised by a typed cell used to open inside the editor's commit, and its OK ended
+// the program. Now the cell is taken after the commit: the message shows, the grid stays on the
+// refused cell, and the invoice goes on.
+TEST_F(SalesInvoiceScreen, RefusedCellsShowTheirMessageAndKeepTheInvoice)
+{
+    session->vAdmin = QStringLiteral("OP"); // an operator: the minimum price holds
+    for (QString& f : session->rights.flag) f = QStringLiteral("T");
+    session->rights[core::Right::R22] = QStringLiteral("F"); // selling below the minimum price
+    ui::TQtySoldF w(*session);
+    w.show();
+    w.SBInsert->trigger();
+    w.termsChosen(0); // cash: the list price is the minimum
+    w.Grid->setFocus();
+    w.Grid->setCurrentCell(0, ui::TQtySoldF::ColItem);
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(w, QStringLiteral("10002")));
+    w.Grid->setCurrentCell(0, ui::TQtySoldF::ColQty);
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(w, QStringLiteral("2")));
+    ASSERT_EQ(w.Grid->currentColumn(), int(ui::TQtySoldF::ColPrice));
+
+    const struct {
+        int row;
+        int column;
+        QString typed;
+        QString message;
+        int rowAfter; // a refusal stays on its line; the minimum-price warning moves on
+    } cases[] = {
+        {1, ui::TQtySoldF::ColItem, QStringLiteral("99999"), session->msg.mNoItm, 1}, // unknown item on line 2
+        {0, ui::TQtySoldF::ColPrice, QStringLiteral("1"), documents::text::priceBelowMinimum(), 1},
+        {0, ui::TQtySoldF::ColQty, QStringLiteral("abc"), documents::text::enterQuantity(), 0}, // letters are no quantity
+        {0, ui::TQtySoldF::ColPrice, QStringLiteral("1x"), documents::text::badAmount(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w.Grid->setCurrentCell(c.row, c.column);
+        ModalScript script;
+        script.then(ModalScript::ok());
+        ASSERT_NO_FATAL_FAILURE(typeIntoCell(w, c.typed));
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, c.message);
+        EXPECT_EQ(w.Grid->currentRow(), c.rowAfter);
+        EXPECT_EQ(w.workflow().state(), documents::State::Entry);
+    }
+    // Line 1 kept its item and quantity (the price went up to the minimum); nothing was read as 0.
+    ASSERT_NE(w.invoice(), nullptr);
+    EXPECT_EQ(w.invoice()->lines[0].ITEMNO, QStringLiteral("10002"));
+    EXPECT_EQ(w.invoice()->lines[0].QTYSOLD, core::Qty::fromInt(2));
+    EXPECT_FALSE(w.invoice()->lines[0].UPRICE < core::Price::fromInt(10));
+
+    // Tab moves along the line as Enter does.
+    w.Grid->setCurrentCell(0, ui::TQtySoldF::ColQty);
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(w, QStringLiteral("3"), Qt::Key_Tab));
+    EXPECT_EQ(w.Grid->currentColumn(), int(ui::TQtySoldF::ColPrice));
+    EXPECT_EQ(w.invoice()->lines[0].QTYSOLD, core::Qty::fromInt(3));
+
+    // Closing the window with the entry asks first; No keeps it.
+    ModalScript script;
+    script.then(ModalScript::no()).then(ModalScript::ok());
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.workflow().state(), documents::State::Entry);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.workflow().state(), documents::State::Browse);
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[0].text, session->msg.mUQuit);
 }
 
 } // namespace
