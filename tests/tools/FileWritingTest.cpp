@@ -1,4 +1,4 @@
-// The PDF writer on a full disk and on devices: an error and no file (or the previous
+// The PDF and Excel writers on a full disk and on devices: an error and no file (or the previous
 // one), never a false success; a device is written, not replaced.
 #include "ToolsTest.h"
 
@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 #include "tools/ListReport.h"
 #include "tools/ReportRenderer.h"
+#include "tools/XlsxExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,9 @@ std::vector<Writer> writers()
     r.title = QStringLiteral("جرد المخزون");
     r.table = test::itemTable(120);
     const Document doc = layoutList(r); // laid out before any limit: fonts are loaded here
-    return {{"pdf", [doc](const QString& path) { return ReportRenderer::writePdf(doc, path); }}};
+    const Table table = test::itemTable(2000);
+    return {{"pdf", [doc](const QString& path) { return ReportRenderer::writePdf(doc, path); }},
+            {"xlsx", [table](const QString& path) { return writeXlsx(path, table); }}};
 }
 
 QByteArray bytesOf(const QString& path)
