@@ -1,10 +1,10 @@
 #include "admin/MasterFiles.h"
 #include "core/Csv.h"
+#include "core/SafeFile.h"
 #include "db/Connection.h"
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 namespace kv::admin {
@@ -287,8 +287,8 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csv
 
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rowsOut) {
     const QStringList cols = importableColumns(kind);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    core::SafeFile file(path);
+    if (!file.open()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     int rows = 0;
     try {
         Transaction tr(year);
@@ -304,11 +304,11 @@ QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, in
                 else if (auto f = std::get_if<double>(&v)) fields << QString::number(*f, 'g', 15);
                 else fields << q.text(cols[i]);
             }
-            file.write(core::csvLine(fields).toUtf8() + "\r\n");
+            if (!file.write(core::csvLine(fields).toUtf8() + "\r\n")) break;
             ++rows;
         }
     } catch (const db::DbError& e) {
-        file.cancelWriting();
+        file.cancel();
         return e.text();
     }
     if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());

@@ -36,7 +36,8 @@ QStringList importableColumns(MasterFile kind);
 QStringList requiredColumns(MasterFile kind);
 
 ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csvText, const ImportSettings& settings = {});
-// Writes every row with the importable columns; returns an empty string or the error.
+// Writes every row with the importable columns, whole or not at all (SafeFile.h); returns an
+// empty string or the error.
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rows = nullptr);
 
 } // namespace kv::admin

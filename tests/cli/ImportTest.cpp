@@ -1,9 +1,13 @@
 // kvadmin import / export of the item and account files.
 #include "db/Connection.h"
+#include "support/FileFaults.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,4 +111,40 @@ TEST(Import, ItemsAndAccountsRoundTripThroughExport) {
     r = kvadmin(QStringList{"import", "items", out} + g.data());
     EXPECT_EQ(r.status, 1); // item 900 exists there too
     EXPECT_TRUE(r.err.contains(QLatin1String(":5: ITEMNO 900 is already in the STOCK table"))) << r.err.toStdString();
+}
+
+TEST(Import, ExportWritesADeviceOrAFifoWhereItIs) {
+    Firm f;
+    // A FIFO with its reading end already open: the export's open does not wait, and the bytes
+    // wait in the pipe until read.
+    const QString fifo = f.tmp.path() + QStringLiteral("/pipe");
+    const QByteArray fifoName = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(fifoName.constData(), 0600), 0);
+    const int reader = ::open(fifoName.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    const struct {
+        const char* what;
+        QString path;
+        int status;
+    } cases[] = {
+        {"/dev/null", kv::test::deviceNode("null"), 0},
+        {"/dev/full", kv::test::deviceNode("full"), 1},
+        {"a FIFO", fifo, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path.isEmpty()) continue; // no device node that is safe to write
+        const Outcome r = kvadmin(QStringList{"export", "items", c.path} + f.data());
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_EQ(r.out.contains(QLatin1String("exported")), c.status == 0) << r.out.toStdString();
+        EXPECT_EQ(r.err.contains(QLatin1String("No space left")), c.status != 0) << r.err.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)); // not replaced by a file
+    }
+    char got[4096] = {};
+    const ssize_t n = ::read(reader, got, sizeof got - 1);
+    ::close(reader);
+    EXPECT_TRUE(QByteArray(got, int(std::max<ssize_t>(n, 0))).startsWith("ITEMNO,DESCR,")) << got;
 }
