@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include <QFileDevice>
 #include <algorithm>
 
 namespace kv::cli {
@@ -112,6 +113,14 @@ void printHelp(QTextStream& s) {
 }
 
 } // namespace
+
+QString flushOutput(QTextStream& s) {
+    s.flush();
+    auto* file = qobject_cast<QFileDevice*>(s.device());
+    const bool flushed = !file || file->flush();
+    if (s.status() == QTextStream::Ok && flushed) return {};
+    return file ? file->errorString() : QStringLiteral("write error");
+}
 
 int run(const QStringList& args, Io& io) {
     try {
