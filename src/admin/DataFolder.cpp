@@ -112,10 +112,17 @@ void fillMain(Connection& main, const InitOptions& o) {
 }
 
 // Creates an empty database. It is recorded in `created` first: a creation that fails part way
-// (a full disk) may leave a file behind, which is then this run's to remove.
-std::unique_ptr<Connection> createDatabase(const QString& server, const QString& path, QStringList& created) {
+// (a full disk) may leave a file behind, which is then this run's to remove when this machine sees
+// the folder. Through a server alone nothing tells whether such a file exists, and the server
+// cannot drop it: it is not claimed.
+std::unique_ptr<Connection> createDatabase(const QString& server, const QString& path, bool visibleHere, QStringList& created) {
     created << path;
-    return Connection::create({server, path, QString(), QString()});
+    try {
+        return Connection::create({server, path, QString(), QString()});
+    } catch (const db::DbError&) {
+        if (!visibleHere) created.removeLast();
+        throw;
+    }
 }
 
 void runSchema(Connection& c, const QString& script) {
@@ -272,12 +279,12 @@ InitResult createDataFolder(const InitOptions& options) {
         const QString workTemplate = core::joinServerPath(work, QStringLiteral("AC.FDB"));
         const QString workYear = core::joinServerPath(work, QStringLiteral("AC%1.FDB").arg(o.year));
         {
-            auto main = createDatabase(o.server, workMain, created);
+            auto main = createDatabase(o.server, workMain, visibleHere, created);
             runSchema(*main, QStringLiteral("system.sql"));
             fillMain(*main, o);
         }
         {
-            auto tmpl = createDatabase(o.server, workTemplate, created);
+            auto tmpl = createDatabase(o.server, workTemplate, visibleHere, created);
             runSchema(*tmpl, QStringLiteral("year.sql"));
         }
         // The first year starts as a copy of the template, as every later year does; a
@@ -293,7 +300,7 @@ InitResult createDataFolder(const InitOptions& options) {
             created << workYear;
             QFile(workYear).setPermissions(tmpl.permissions());
         } else {
-            auto year = createDatabase(o.server, workYear, created);
+            auto year = createDatabase(o.server, workYear, visibleHere, created);
             runSchema(*year, QStringLiteral("year.sql"));
         }
         if (o.demo) fillDemo(workMain, workYear, o.server);
