@@ -2,13 +2,21 @@
 #include "admin/DemoDocuments.h"
 #include "core/Paths.h"
 #include "core/Rights.h"
+#include "core/SafeFile.h"
 #include "db/Connection.h"
 #include "db/Script.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kv::admin {
 
@@ -103,11 +111,18 @@ void fillMain(Connection& main, const InitOptions& o) {
     tr.commit();
 }
 
-// Creates an empty database and records it in `created` before anything can fail on it.
-std::unique_ptr<Connection> createDatabase(const QString& server, const QString& path, QStringList& created) {
-    auto c = Connection::create({server, path, QString(), QString()});
+// Creates an empty database. It is recorded in `created` first: a creation that fails part way
+// (a full disk) may leave a file behind, which is then this run's to remove when this machine sees
+// the folder. Through a server alone nothing tells whether such a file exists, and the server
+// cannot drop it: it is not claimed.
+std::unique_ptr<Connection> createDatabase(const QString& server, const QString& path, bool visibleHere, QStringList& created) {
     created << path;
-    return c;
+    try {
+        return Connection::create({server, path, QString(), QString()});
+    } catch (const db::DbError&) {
+        if (!visibleHere) created.removeLast();
+        throw;
+    }
 }
 
 void runSchema(Connection& c, const QString& script) {
@@ -124,6 +139,87 @@ bool serverFileExists(const QString& server, const QString& path) {
     } catch (const db::DbError&) {
         return false;
     }
+}
+
+// The folders that making `dir` creates, outermost first (none when it exists).
+QStringList missingFolders(const QString& dir) {
+    QStringList missing;
+    for (QString d = dir; !QFileInfo::exists(d);) {
+        missing.prepend(d);
+        const QString parent = QFileInfo(d).path();
+        if (parent == d) break;
+        d = parent;
+    }
+    return missing;
+}
+
+// Removes a database this run created: the file when it is visible here, else through the server,
+// which can drop only a database it can open. False when it may still be there.
+bool removeCreated(const QString& server, const QString& path, bool visibleHere) {
+    if (visibleHere) return !QFileInfo::exists(path) || QFile::remove(path);
+    try {
+        Connection::open({server, path, QString(), QString()})->drop();
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+// The hidden folder a local creation works in, locked while its run lives: a folder whose lock
+// nobody holds was left by a run that died, and holds nothing but that run's files.
+const QString kStagingPrefix = QStringLiteral(".kvadmin-init-");
+
+class Staging {
+public:
+    explicit Staging(const QString& dir) : folder_(dir + QLatin1Char('/') + kStagingPrefix + QStringLiteral("XXXXXX")) {
+        folder_.setAutoRemove(false); // remove() below, after the lock
+        if (!folder_.isValid())
+            throw db::DbError(QStringLiteral("cannot create a folder in %1: %2").arg(dir, folder_.errorString()));
+        lock_ = ::open(QFile::encodeName(folder_.filePath(QStringLiteral(".lock"))).constData(),
+                       O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+            remove();
+            throw db::DbError(QStringLiteral("cannot create a folder in %1").arg(dir));
+        }
+    }
+    ~Staging() { remove(); }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    QString path() const { return folder_.path(); }
+    void remove() {
+        if (removed_) return;
+        removed_ = true;
+        QDir(folder_.path()).removeRecursively();
+        if (lock_ >= 0) ::close(lock_);
+    }
+
+private:
+    QTemporaryDir folder_;
+    int lock_ = -1;
+    bool removed_ = false;
+};
+
+void removeAbandonedStagings(const QString& dir) {
+    const QStringList found = QDir(dir).entryList({kStagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : found) {
+        const QString folder = dir + QLatin1Char('/') + name;
+        const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/.lock")).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue; // not ours, or a run just starting
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QDir(folder).removeRecursively();
+        ::close(fd);
+    }
+}
+
+// Moves a finished database to its place, never over a file that appeared there meanwhile.
+void moveIntoPlace(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return;
+    if (errno == EINVAL || errno == ENOSYS) { // a file system without the flag
+        if (!QFileInfo::exists(to) && ::rename(f.constData(), t.constData()) == 0) return;
+        if (QFileInfo::exists(to)) errno = EEXIST;
+    }
+    throw db::DbError(QStringLiteral("cannot move %1 to %2: %3").arg(from, to, qt_error_string(errno)));
 }
 
 } // namespace
@@ -163,55 +259,82 @@ InitResult createDataFolder(const InitOptions& options) {
         }
     }
 
-    bool madeDir = false;
-    if (local && !QFileInfo(dir).isDir()) {
-        if (!QDir().mkpath(dir)) {
-            r.error = QStringLiteral("cannot create the folder %1").arg(dir);
-            return r;
-        }
-        madeDir = true;
-    }
-
-    QStringList created;
+    const QStringList madeFolders = local ? missingFolders(dir) : QStringList();
+    // A local folder's databases are made in a hidden folder beside them and moved into place only
+    // when complete: a run that dies half way (the embedded engine aborts the process on some
+    // write errors) leaves no MAIN.FDB or AC.FDB behind to refuse the next run, which then removes
+    // that folder. Through a server they are made in place.
+    std::optional<Staging> staging;
+    QStringList created; // databases this run made (in the staging folder or in place)
+    QStringList placed;  // those moved into place
     try {
+        if (!madeFolders.isEmpty() && !QDir().mkpath(dir))
+            throw db::DbError(QStringLiteral("cannot create the folder %1").arg(dir));
+        if (local) {
+            removeAbandonedStagings(dir);
+            staging.emplace(dir);
+        }
+        const QString work = staging ? staging->path() : dir;
+        const QString workMain = core::joinServerPath(work, QStringLiteral("MAIN.FDB"));
+        const QString workTemplate = core::joinServerPath(work, QStringLiteral("AC.FDB"));
+        const QString workYear = core::joinServerPath(work, QStringLiteral("AC%1.FDB").arg(o.year));
         {
-            auto main = createDatabase(o.server, mainPath, created);
+            auto main = createDatabase(o.server, workMain, visibleHere, created);
             runSchema(*main, QStringLiteral("system.sql"));
             fillMain(*main, o);
         }
         {
-            auto tmpl = createDatabase(o.server, templatePath, created);
+            auto tmpl = createDatabase(o.server, workTemplate, visibleHere, created);
             runSchema(*tmpl, QStringLiteral("year.sql"));
         }
         // The first year starts as a copy of the template, as every later year does; a
         // folder only the server can reach gets its own run of the script.
         if (local) {
-            if (!QFile::copy(templatePath, yearPath)) throw db::DbError(QStringLiteral("cannot write %1").arg(yearPath));
-            created << yearPath;
-            QFile(yearPath).setPermissions(QFile(templatePath).permissions());
+            QFile tmpl(workTemplate);
+            if (!tmpl.open(QIODevice::ReadOnly))
+                throw db::DbError(QStringLiteral("cannot read %1: %2").arg(workTemplate, tmpl.errorString()));
+            const QByteArray bytes = tmpl.readAll();
+            if (bytes.size() != tmpl.size()) throw db::DbError(QStringLiteral("cannot read %1").arg(workTemplate));
+            const QString why = core::writeFile(workYear, bytes);
+            if (!why.isEmpty()) throw db::DbError(QStringLiteral("cannot write %1: %2").arg(yearPath, why));
+            created << workYear;
+            QFile(workYear).setPermissions(tmpl.permissions());
         } else {
-            auto year = createDatabase(o.server, yearPath, created);
+            auto year = createDatabase(o.server, workYear, visibleHere, created);
             runSchema(*year, QStringLiteral("year.sql"));
         }
-        if (o.demo) fillDemo(mainPath, yearPath, o.server);
+        if (o.demo) fillDemo(workMain, workYear, o.server);
+        if (staging) {
+            const QStringList made{workMain, workTemplate, workYear};
+            for (int i = 0; i < made.size(); ++i) {
+                moveIntoPlace(made[i], targets[i]);
+                placed << targets[i];
+            }
+        }
+        r.acDbLines = QStringList{o.server, mainPath, dir, programFolder()};
+        if (o.finish) o.finish(r.acDbLines);
     } catch (const db::DbError& e) {
         r.error = e.text();
     } catch (const std::exception& e) {
         r.error = QString::fromLocal8Bit(e.what());
     }
 
+    if (staging) staging->remove(); // with whatever is still in it
     if (!r.error.isEmpty()) {
-        // Leave the folder as it was: remove what this run created.
+        // Leave the folder as it was: remove the databases this run put there, and the folders
+        // it made (rmdir removes only an empty one).
+        r.acDbLines.clear();
         QStringList left;
-        for (const QString& f : created)
-            if (!(visibleHere && QFile::remove(f))) left << f;
-        if (madeDir) QDir().rmdir(dir);
-        if (!left.isEmpty()) r.error += QStringLiteral("\nleft behind on the server: ") + left.join(QStringLiteral(", "));
+        for (const QString& f : staging ? placed : created)
+            if (!removeCreated(o.server, f, visibleHere)) left << f;
+        for (auto d = madeFolders.crbegin(); d != madeFolders.crend(); ++d) QDir().rmdir(*d);
+        if (!left.isEmpty())
+            r.error += (visibleHere ? QStringLiteral("\nleft behind: ") : QStringLiteral("\nmaybe left behind on the server: ")) +
+                       left.join(QStringLiteral(", "));
         return r;
     }
 
     r.ok = true;
-    r.acDbLines = QStringList{o.server, mainPath, dir, programFolder()};
     return r;
 }
 

@@ -2,6 +2,7 @@
 // Creating a firm's data folder: MAIN.FDB, the template AC.FDB and the first year AC<year>.FDB.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kv::admin {
 
@@ -11,6 +12,9 @@ struct InitOptions {
     QString adminPassword;  // password of "<المشرف>" (at most 6 characters)
     bool demo = false;      // fill a small demo firm
     QString server;         // empty: embedded engine; else host or host/port, dir as seen by the server
+    // The last step, given the AcDb.txt lines (kvadmin prints them); an exception from it fails
+    // the creation like any other step.
+    std::function<void(const QStringList& acDbLines)> finish;
 };
 
 struct InitResult {
@@ -20,6 +24,8 @@ struct InitResult {
 };
 
 // Refuses, changing nothing, when the folder already holds MAIN.FDB, AC.FDB or AC<year>.FDB.
+// A creation that fails at any step removes every file and folder it made (a database cut short
+// by a full disk too) and nothing that was there before, so that it can simply be run again.
 InitResult createDataFolder(const InitOptions& options);
 
 // Fills the demo firm into an already created folder (the FIRM and BRANCH rows, an operator

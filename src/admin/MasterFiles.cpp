@@ -1,10 +1,10 @@
 #include "admin/MasterFiles.h"
 #include "core/Csv.h"
+#include "core/SafeFile.h"
 #include "db/Connection.h"
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 namespace kv::admin {
@@ -95,6 +95,23 @@ db::Value convert(const QString& column, const QString& raw, const ColumnType& t
     return db::Null{};
 }
 
+// Every column holds one line of printable text: a line break, a tab, a NUL or another control
+// character in a field is refused (the screens, the printouts and the other programs that read
+// these tables would show it wrongly, or cut the text at a NUL). Checked before the field is
+// trimmed, which would drop such characters at its ends without a word.
+QString controlCharacterIn(const QString& column, const QString& raw) {
+    for (const QChar ch : raw) {
+        const char16_t u = ch.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return QStringLiteral("%1 holds a line break").arg(column);
+        if (u == u'\t') return QStringLiteral("%1 holds a tab").arg(column);
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return QStringLiteral("%1 holds the control character U+%2")
+                .arg(column, QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return {};
+}
+
 QSet<QString> keysOf(Transaction& tr, const QString& sql) {
     QSet<QString> out;
     Query q(tr, sql);
@@ -132,9 +149,9 @@ QStringList requiredColumns(MasterFile kind) {
     return {"ACCTNAME", "MACTNO"};
 }
 
-ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csvText, const ImportSettings& settings) {
+ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& csvBytes, const ImportSettings& settings) {
     ImportResult r;
-    const core::CsvParse csv = core::parseCsv(csvText);
+    const core::CsvParse csv = core::parseCsv(csvBytes);
     if (!csv.error.isEmpty()) {
         r.problems.push_back({csv.errorLine, csv.error});
         return r;
@@ -144,6 +161,11 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csv
         return r;
     }
     // The header.
+    const QString notUtf8 = QStringLiteral("not UTF-8 text (save the file as UTF-8)");
+    if (csv.records.front().notUtf8Line) {
+        r.problems.push_back({csv.records.front().notUtf8Line, notUtf8});
+        return r;
+    }
     QStringList header;
     for (const QString& h : csv.records.front().fields) header << h.trimmed().toUpper();
     const QStringList allowed = importableColumns(kind);
@@ -196,6 +218,10 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csv
         for (size_t k = 1; k < csv.records.size(); ++k) {
             const core::CsvRecord& rec = csv.records[k];
             auto problem = [&](const QString& why) { r.problems.push_back({rec.line, why}); };
+            if (rec.notUtf8Line) {
+                r.problems.push_back({rec.notUtf8Line, notUtf8}); // the line it is on, not where its record starts
+                continue;
+            }
             if (rec.fields.size() != header.size()) {
                 problem(QStringLiteral("%1 fields where the header names %2").arg(rec.fields.size()).arg(header.size()));
                 continue;
@@ -203,6 +229,8 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csv
             Row row;
             QString why;
             for (int c = 0; c < header.size(); ++c) {
+                why = controlCharacterIn(header[c], rec.fields[c]);
+                if (!why.isEmpty()) break;
                 row.values.push_back(convert(header[c], rec.fields[c], types.value(header[c]), &why));
                 if (!why.isEmpty()) break;
             }
@@ -287,8 +315,8 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csv
 
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rowsOut) {
     const QStringList cols = importableColumns(kind);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    core::SafeFile file(path);
+    if (!file.open()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     int rows = 0;
     try {
         Transaction tr(year);
@@ -304,11 +332,11 @@ QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, in
                 else if (auto f = std::get_if<double>(&v)) fields << QString::number(*f, 'g', 15);
                 else fields << q.text(cols[i]);
             }
-            file.write(core::csvLine(fields).toUtf8() + "\r\n");
+            if (!file.write(core::csvLine(fields).toUtf8() + "\r\n")) break;
             ++rows;
         }
     } catch (const db::DbError& e) {
-        file.cancelWriting();
+        file.cancel();
         return e.text();
     }
     if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());

@@ -3,6 +3,7 @@
 // columns by their table names, e.g. ITEMNO,DESCR,UNIT,SUBUNIT,QUNITS,UPRICE). This is how a firm
 // moving from another program brings its master files in. Every row is checked before anything is
 // written; then all rows go in one transaction, or none do.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -35,8 +36,11 @@ QStringList importableColumns(MasterFile kind);
 // Columns every file must have.
 QStringList requiredColumns(MasterFile kind);
 
-ImportResult importCsv(db::Connection& year, MasterFile kind, const QString& csvText, const ImportSettings& settings = {});
-// Writes every row with the importable columns; returns an empty string or the error.
+// `csv` is the file as read: UTF-8 (a line that is not is refused by its line), one line of text
+// a field (a line break, tab, NUL or other control character is refused).
+ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& csv, const ImportSettings& settings = {});
+// Writes every row with the importable columns, whole or not at all (SafeFile.h); returns an
+// empty string or the error.
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rows = nullptr);
 
 } // namespace kv::admin

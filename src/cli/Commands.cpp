@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include <QFileDevice>
 #include <algorithm>
 
 namespace kv::cli {
@@ -33,7 +34,8 @@ const std::vector<Command>& commands() {
              "missing ACCTNO takes the next number under the main account (main account + 4\n"
              "digits), and ACCTTYPE comes from the main account. Numbers use '.' as the point,\n"
              "dates yyyy-mm-dd or dd/mm/yyyy.\n"
-             "Every row is checked first (required columns, numbers, dates, lengths, unknown group,\n"
+             "Every row is checked first (bytes that are not UTF-8, a line break, tab or other\n"
+             "control character in a field, required columns, numbers, dates, lengths, unknown group,\n"
              "main account, salesman or manufacturer, duplicates in the file and in the table);\n"
              "each bad row is reported as FILE:LINE: reason, the header being line 1, and then\n"
              "nothing is imported. Otherwise all rows are written in one transaction."),
@@ -112,6 +114,14 @@ void printHelp(QTextStream& s) {
 }
 
 } // namespace
+
+QString flushOutput(QTextStream& s) {
+    s.flush();
+    auto* file = qobject_cast<QFileDevice*>(s.device());
+    const bool flushed = !file || file->flush();
+    if (s.status() == QTextStream::Ok && flushed) return {};
+    return file ? file->errorString() : QStringLiteral("write error");
+}
 
 int run(const QStringList& args, Io& io) {
     try {

@@ -28,6 +28,10 @@ const std::vector<Command>& commands();
 // Runs kvadmin with its arguments (without the program name); returns the exit status.
 int run(const QStringList& args, Io& io);
 
+// Writes out what `s` holds and checks that it all arrived (standard output may be a file on a
+// full disk); an empty text, or the reason.
+QString flushOutput(QTextStream& s);
+
 // The commands.
 int runInit(const Args& args, Io& io);
 int runYears(const Args& args, Io& io);

@@ -32,9 +32,15 @@ int runInit(const Args& args, Io& io) {
     o.adminPassword = args.values.contains(QStringLiteral("admin-password")) ? args.value(QStringLiteral("admin-password"))
                                                                             : askAdminPassword();
 
+    // The lines are the last step: when they cannot be written (a full disk under "> AcDb.txt"),
+    // the folder is removed again like after any other failure.
+    o.finish = [&io](const QStringList& acDbLines) {
+        for (const QString& line : acDbLines) io.out << line << '\n';
+        const QString why = flushOutput(io.out);
+        if (!why.isEmpty()) throw CliError(QStringLiteral("cannot write the AcDb.txt lines to the standard output: %1").arg(why));
+    };
     const admin::InitResult r = admin::createDataFolder(o);
     if (!r.ok) throw CliError(r.error);
-    for (const QString& line : r.acDbLines) io.out << line << '\n';
     return 0;
 }
 

@@ -29,7 +29,8 @@ int runImport(const Args& args, Io& io) {
     const admin::MasterFile kind = fileKind(args, "import");
     QFile f(args.positional[1]);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
-    const QString text = QString::fromUtf8(f.readAll());
+    const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
     Target t = openTarget(args);
     admin::ImportSettings settings;
     settings.largeUnitOnly = largeUnitOnly(*t.main);

@@ -15,8 +15,12 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     kv::cli::Io io{out, err};
-    const int status = kv::cli::run(app->arguments().mid(1), io);
-    out.flush();
+    int status = kv::cli::run(app->arguments().mid(1), io);
+    // What a command printed is part of its work: a listing cut short is no success.
+    if (const QString why = kv::cli::flushOutput(out); !why.isEmpty() && status == 0) {
+        err << "kvadmin: cannot write the standard output: " << why << '\n';
+        status = 1;
+    }
     err.flush();
     return status;
 }

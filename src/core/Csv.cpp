@@ -1,4 +1,5 @@
 #include "core/Csv.h"
+#include <QStringDecoder>
 
 namespace kv::core {
 
@@ -56,10 +57,38 @@ CsvParse parseCsv(const QString& input) {
             break; // end of line or of text
         }
         rec.fields << field;
+        rec.lastLine = line;
         if (i < n && text[i] == QLatin1Char('\r')) ++i;
         if (i < n && text[i] == QLatin1Char('\n')) ++i;
         ++line;
         if (any) out.records.push_back(std::move(rec));
+    }
+    return out;
+}
+
+CsvParse parseCsv(const QByteArray& utf8) {
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = whole.decode(utf8);
+    if (!whole.hasError()) return parseCsv(text);
+
+    // Decoded again line by line, to know which lines are bad: a line break is never part of a
+    // UTF-8 sequence, so each line decodes on its own.
+    std::vector<int> badLines;
+    text.clear();
+    int line = 1;
+    for (qsizetype start = 0; start < utf8.size(); ++line) {
+        const qsizetype end = utf8.indexOf('\n', start);
+        const qsizetype next = end < 0 ? utf8.size() : end + 1;
+        QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        text += one.decode(QByteArrayView(utf8).sliced(start, next - start));
+        if (one.hasError()) badLines.push_back(line);
+        start = next;
+    }
+    CsvParse out = parseCsv(text);
+    auto bad = badLines.cbegin(); // records and bad lines both in file order
+    for (CsvRecord& rec : out.records) {
+        while (bad != badLines.cend() && *bad < rec.line) ++bad;
+        if (bad != badLines.cend() && *bad <= rec.lastLine) rec.notUtf8Line = *bad;
     }
     return out;
 }

@@ -9,7 +9,9 @@ namespace kv::core {
 
 struct CsvRecord {
     int line = 0;       // line of the file where the record starts, counted from 1
+    int lastLine = 0;   // line where it ends (a quoted field may hold line breaks)
     QStringList fields;
+    int notUtf8Line = 0; // parseCsv(bytes): the first of its lines holding bytes that are not UTF-8, else 0
 };
 
 struct CsvParse {
@@ -19,6 +21,9 @@ struct CsvParse {
 };
 
 CsvParse parseCsv(const QString& text);
+// The bytes of a file, which should be UTF-8. A line that is not is still read (with U+FFFD where
+// its bad bytes are) and its record marks it in notUtf8Line, so that the reader can report it.
+CsvParse parseCsv(const QByteArray& utf8);
 
 // One record as a line (without the line end); fields are quoted when they need it.
 QString csvLine(const QStringList& fields);

@@ -1,7 +1,7 @@
 #include "core/TextFiles.h"
+#include "core/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace kv::core {
 
@@ -61,14 +61,7 @@ bool writeLines(const QString& path, const QStringList& lines)
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFile(path, bytes).isEmpty();
 }
 
 std::optional<AcDbLines> readAcDb(const QString& path)

@@ -1,9 +1,9 @@
 #include "tools/BarcodeLabel.h"
 
 #include "core/Paths.h"
+#include "core/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace kv::tools {
@@ -70,12 +70,8 @@ LabelSettings readLabelSettings(const QString& path)
 
 bool writeLabelSettings(const QString& path, const LabelSettings& s)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
     const QStringList lines = {s.left, s.top, s.module, s.width, s.height, s.angle, s.sLeft};
-    f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return f.commit();
+    return core::writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()).isEmpty();
 }
 
 Document labelDocument(const QString& description, const QImage& symbol, const LabelPlacement& place)

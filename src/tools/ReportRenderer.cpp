@@ -1,11 +1,13 @@
 #include "tools/ReportRenderer.h"
 
+#include "core/SafeFile.h"
+
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QTextOption>
 
@@ -225,13 +227,25 @@ QString ReportRenderer::print(const Document& doc, QPagedPaintDevice& device, in
 
 QString ReportRenderer::writePdf(const Document& doc, const QString& path)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Kordavan Stock Control"));
-    QString err = print(doc, writer, 1);
-    if (err.isEmpty() && !QFileInfo::exists(path))
-        err = QStringLiteral("تعذر كتابة الملف: ") + path;
-    return err;
+    // Qt's PDF writer does not tell when its file could not be written: the document is made in
+    // memory, then written whole (SafeFile.h).
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QString err;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Kordavan Stock Control"));
+        err = print(doc, writer, 1);
+    }
+    if (!err.isEmpty())
+        return err;
+    if (!pdf.data().startsWith("%PDF-"))
+        return QStringLiteral("تعذر إنشاء ملف PDF");
+    const QString why = core::writeFile(path, pdf.data());
+    if (!why.isEmpty())
+        return QStringLiteral("تعذر كتابة الملف %1: %2").arg(path, why);
+    return {};
 }
 
 QImage ReportRenderer::pageImage(const Document& doc, int pageIndex, double dpi)

@@ -1,8 +1,12 @@
 #include "tools/XlsxExport.h"
 
+#include "core/SafeFile.h"
+
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QTemporaryFile>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
@@ -61,6 +65,107 @@ QString errorText(lxw_error e)
     return QString::fromUtf8(lxw_strerror(e));
 }
 
+quint32 le32(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 le16(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
+    return quint16(p[0] | p[1] << 8);
+}
+
+// Does an XML file end with the end tag of the element it starts with? One cut short does not.
+bool xmlFileEnds(const QByteArray& head, const QByteArray& tail)
+{
+    qsizetype at = 0;
+    while ((at = head.indexOf('<', at)) >= 0 && at + 1 < head.size() && (head[at + 1] == '?' || head[at + 1] == '!'))
+        ++at;
+    if (at < 0)
+        return false;
+    qsizetype end = at + 1;
+    while (end < head.size() && !QByteArrayView(" \t\r\n/>").contains(head[end]))
+        ++end;
+    const QByteArray root = head.mid(at + 1, end - at - 1);
+    const QByteArray last = tail.trimmed();
+    if (last.endsWith("</" + root + '>'))
+        return true;
+    // A root element without content: "<root ... />" and nothing after it.
+    const qsizetype close = head.indexOf('>', at);
+    return close > 0 && head[close - 1] == '/' && last.endsWith(head.mid(at, close - at + 1));
+}
+
+// libxlsxwriter builds each file of a workbook in a temporary file without checking those writes,
+// and a full disk there still gives a valid zip of shortened files while it reports success. The
+// workbook is taken only when every entry inflates to its stored size and checksum and every XML
+// file in it is whole. Empty when it is, else what is wrong.
+QString brokenWorkbook(const QByteArray& zip)
+{
+    // The end of the central directory: 22 bytes, libxlsxwriter writes no comment.
+    const qsizetype eocd = zip.size() - 22;
+    if (eocd < 0 || le32(zip, eocd) != 0x06054b50u)
+        return QStringLiteral("no zip directory");
+    const quint16 entries = le16(zip, eocd + 10);
+    const quint32 dirSize = le32(zip, eocd + 12), dirAt = le32(zip, eocd + 16);
+    if (qsizetype(dirAt) + qsizetype(dirSize) != eocd || entries == 0)
+        return QStringLiteral("damaged zip directory");
+    qsizetype at = dirAt;
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > eocd || le32(zip, at) != 0x02014b50u)
+            return QStringLiteral("damaged zip directory");
+        const quint16 method = le16(zip, at + 10);
+        const quint32 crc = le32(zip, at + 16), packed = le32(zip, at + 20), size = le32(zip, at + 24);
+        const quint16 nameLength = le16(zip, at + 28);
+        const qsizetype local = le32(zip, at + 42);
+        const QByteArray name = zip.mid(at + 46, nameLength);
+        at += 46 + nameLength + le16(zip, at + 30) + le16(zip, at + 32);
+        if (local + 30 > dirAt || le32(zip, local) != 0x04034b50u)
+            return QStringLiteral("damaged zip entry ") + QString::fromUtf8(name);
+        const qsizetype data = local + 30 + le16(zip, local + 26) + le16(zip, local + 28);
+        if (data + qsizetype(packed) > dirAt || (method != 0 && method != 8))
+            return QStringLiteral("damaged zip entry ") + QString::fromUtf8(name);
+
+        // Inflate in pieces, keeping the checksum, the start and the end of the entry.
+        z_stream z{};
+        if (method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return QStringLiteral("zlib");
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+        z.avail_in = packed;
+        uLong sum = crc32(0, nullptr, 0);
+        quint64 total = 0;
+        QByteArray head, tail;
+        char out[64 * 1024];
+        int state = Z_OK;
+        auto take = [&](const char* bytes, qsizetype n) {
+            sum = crc32(sum, reinterpret_cast<const Bytef*>(bytes), uInt(n));
+            total += quint64(n);
+            if (head.size() < 1024)
+                head += QByteArray(bytes, std::min<qsizetype>(n, 1024 - head.size()));
+            tail = (tail + QByteArray(bytes, n)).right(256);
+        };
+        if (method == 0) {
+            take(zip.constData() + data, packed);
+            state = Z_STREAM_END;
+        }
+        while (state == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            state = inflate(&z, Z_NO_FLUSH);
+            if (state == Z_OK || state == Z_STREAM_END)
+                take(out, qsizetype(sizeof out - z.avail_out));
+        }
+        if (method == 8)
+            inflateEnd(&z);
+        if (state != Z_STREAM_END || total != size || sum != crc)
+            return QStringLiteral("damaged zip entry ") + QString::fromUtf8(name);
+        if ((name.endsWith(".xml") || name.endsWith(".rels")) && !xmlFileEnds(head, tail))
+            return QStringLiteral("incomplete file ") + QString::fromUtf8(name);
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<int> parseRowLimit(const QString& text)
@@ -85,9 +190,13 @@ QString writeXlsx(const QString& path, const Table& table, const XlsxOptions& o)
         if (c < 0 || c >= int(table.columns.size()))
             return QStringLiteral("عمود غير موجود في التصدير: %1").arg(c);
 
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        return QStringLiteral("تعذر استبدال الملف: ") + path;
-    const QByteArray file = QFile::encodeName(path);
+    // The workbook is made under a temporary name and then written whole to `path` (SafeFile.h):
+    // a failure leaves no file there, or the previous one.
+    QTemporaryFile made(QDir::tempPath() + QStringLiteral("/kv-XXXXXX.xlsx"));
+    if (!made.open())
+        return QStringLiteral("تعذر إنشاء ملف مؤقت: ") + made.errorString();
+    made.close(); // libxlsxwriter opens it again by name
+    const QByteArray file = QFile::encodeName(made.fileName());
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb)
         return QStringLiteral("تعذر إنشاء الملف: ") + path;
@@ -204,12 +313,22 @@ QString writeXlsx(const QString& path, const Table& table, const XlsxOptions& o)
     }
     if (err != LXW_NO_ERROR) {
         workbook_close(wb);
-        QFile::remove(path);
         return QStringLiteral("تعذر كتابة ملف Excel: ") + errorText(err);
     }
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR)
         return QStringLiteral("تعذر كتابة ملف Excel: ") + errorText(closed);
+    QFile book(made.fileName());
+    if (!book.open(QIODevice::ReadOnly))
+        return QStringLiteral("تعذر قراءة ملف Excel المؤقت: ") + book.errorString();
+    const QByteArray bytes = book.readAll();
+    if (bytes.size() != book.size())
+        return QStringLiteral("تعذر قراءة ملف Excel المؤقت: ") + made.fileName();
+    if (const QString broken = brokenWorkbook(bytes); !broken.isEmpty())
+        return QStringLiteral("تعذر كتابة ملف Excel (قد يكون القرص ممتلئاً): ") + broken;
+    const QString why = core::writeFile(path, bytes);
+    if (!why.isEmpty())
+        return QStringLiteral("تعذر كتابة الملف %1: %2").arg(path, why);
     return {};
 }
 

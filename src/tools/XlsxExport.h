@@ -27,7 +27,8 @@ struct XlsxOptions {
     bool sumRow = false;      // a row of sums under the Integer, Money and Qty columns
 };
 
-// Writes the workbook (replacing `path`); returns an error text, or an empty text on success.
+// Writes the workbook, replacing `path` whole or not at all (SafeFile.h); returns an error text,
+// or an empty text on success.
 QString writeXlsx(const QString& path, const Table& table, const XlsxOptions& options = {});
 
 // How many rows the limit text of the field selection lets through: "All" (any case, trimmed)

@@ -1,11 +1,14 @@
 // kvadmin as a user runs it: a separate process, its output and exit status, the files it leaves.
 #include "core/Rights.h"
 #include "db/Connection.h"
+#include "support/FileFaults.h"
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -16,9 +19,11 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome kvadmin(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+Outcome kvadmin(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                const std::function<void(QProcess&)>& prepare = {}) {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (prepare) prepare(p);
     p.start(QStringLiteral(KVADMIN_PATH), args);
     p.closeWriteChannel(); // stdin is a pipe, never a terminal
     EXPECT_TRUE(p.waitForFinished(60000)) << "kvadmin " << args.join(' ').toStdString();
@@ -29,9 +34,10 @@ Outcome kvadmin(const QStringList& args, const QProcessEnvironment& env = QProce
     return r;
 }
 
-Outcome init(const QString& dir, const QString& year, QStringList extra = {}) {
+Outcome init(const QString& dir, const QString& year, QStringList extra = {}, const std::function<void(QProcess&)>& prepare = {}) {
     return kvadmin(QStringList{QStringLiteral("init"), dir, QStringLiteral("--year"), year,
-                               QStringLiteral("--admin-password"), QStringLiteral("1234")} + extra);
+                               QStringLiteral("--admin-password"), QStringLiteral("1234")} + extra,
+                   QProcessEnvironment::systemEnvironment(), prepare);
 }
 
 QStringList lines(const QString& text) {
@@ -81,6 +87,80 @@ TEST(Kvadmin, InitRefusesAnOccupiedFolderAndChangesNothing) {
     EXPECT_EQ(before, after);
 }
 
+// Every file and folder under `root`, hidden ones too, one a line.
+std::string tree(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        out << QDir(root).relativeFilePath(fi.filePath()) + (fi.isDir() ? QStringLiteral("/") : QString());
+    }
+    out.sort();
+    return out.join('\n').toStdString();
+}
+
+qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+// However far a failed init got, it leaves no database behind and init can simply run again; a
+// failure it could report leaves the place exactly as it was.
+TEST(Kvadmin, AFailedInitLeavesNothingBehind) {
+    // File size limits that stop the creation inside MAIN.FDB and inside AC.FDB, from the sizes
+    // of a demo folder; the last step fails after the demo data. The embedded engine itself needs
+    // about 1 MiB for its lock file.
+    QTemporaryDir ref;
+    ASSERT_EQ(init(ref.path(), QStringLiteral("2026"), {QStringLiteral("--demo")}).status, 0);
+    const qint64 lockFile = 1 << 20, main = sizeOf(ref.filePath(QStringLiteral("MAIN.FDB"))),
+                 tmpl = sizeOf(ref.filePath(QStringLiteral("AC.FDB")));
+    ASSERT_TRUE(lockFile < main && main < tmpl) << main << ' ' << tmpl;
+    const QString fullDevice = kv::test::deviceNode("full");
+
+    struct Case {
+        const char* what;
+        rlim_t limit;     // 0: none
+        bool demo;
+        bool existing;    // the folder is there already, with a file of its own
+        const char* says; // in the message
+    };
+    const Case cases[] = {
+        {"MAIN.FDB cut short", rlim_t((lockFile + main) / 2), false, false, "MAIN.FDB"},
+        {"AC.FDB cut short", rlim_t((main + tmpl) / 2), false, true, "AC.FDB"},
+        {"the AcDb.txt lines to a full disk", 0, true, true, "standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.limit == 0 && fullDevice.isEmpty()) continue; // no device node that is safe to write
+        QTemporaryDir tmp;
+        const QString dir = tmp.path() + (c.existing ? QStringLiteral("/firm") : QStringLiteral("/new/firm"));
+        if (c.existing) {
+            ASSERT_TRUE(QDir().mkpath(dir));
+            QFile own(dir + QStringLiteral("/notes.txt"));
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write("the firm's own file");
+        }
+        const std::string before = tree(tmp.path());
+        const Outcome r = init(dir, QStringLiteral("2026"), c.demo ? QStringList{QStringLiteral("--demo")} : QStringList{},
+                               [&](QProcess& p) {
+                                   if (c.limit) kv::test::limitFileSize(p, c.limit);
+                                   else p.setStandardOutputFile(fullDevice);
+                               });
+        EXPECT_NE(r.status, 0);
+        for (const QString& f : kFiles) EXPECT_FALSE(QFileInfo::exists(dir + '/' + f)) << f.toStdString();
+        if (r.status == 1) { // not ended by the engine aborting the process
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+            EXPECT_EQ(tree(tmp.path()), before);
+        }
+
+        const Outcome again = init(dir, QStringLiteral("2026"));
+        EXPECT_EQ(again.status, 0) << again.err.toStdString();
+        QStringList expected = QString::fromStdString(before).split('\n', Qt::SkipEmptyParts);
+        if (!c.existing) expected << QStringLiteral("new/") << QStringLiteral("new/firm/");
+        for (const QString& f : kFiles) expected << QDir(tmp.path()).relativeFilePath(dir + '/' + f);
+        expected.removeDuplicates();
+        expected.sort();
+        EXPECT_EQ(tree(tmp.path()), expected.join('\n').toStdString()); // and nothing of the failed run
+    }
+}
+
 TEST(Kvadmin, HelpDocumentsEveryCommand) {
     for (const QStringList& args : {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("help")}}) {
         const Outcome r = kvadmin(args);
@@ -119,6 +199,14 @@ TEST(Kvadmin, YearsFindsTheFolderByOptionOrByAcDb) {
         const Outcome r = kvadmin(c.args, c.env);
         EXPECT_EQ(r.status, 0) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_EQ(r.out, QStringLiteral("1447\n"));
+    }
+
+    // A listing that cannot be written (standard output on a full disk) is a failure.
+    if (const QString full = kv::test::deviceNode("full"); !full.isEmpty()) {
+        const Outcome r = kvadmin({QStringLiteral("years"), QStringLiteral("--data"), data}, QProcessEnvironment::systemEnvironment(),
+                                  [&](QProcess& p) { p.setStandardOutputFile(full); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String("cannot write the standard output: No space left"))) << r.err.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 // kvadmin print sales-invoice as a separate process over a demo data folder.
 #include "documents/SalesInvoice.h"
+#include "support/FileFaults.h"
 #include "support/TestDb.h"
 #include "core/Session.h"
 #include "db/Connection.h"
@@ -100,6 +101,21 @@ TEST(PrintCommand, WritesThePdfAndRefusesWhatItCannotPrint)
         EXPECT_NE(r.status, 0);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.pdf));
+    }
+
+    // A device takes the PDF where it is and is never replaced by a file; one that is full is a
+    // failure, not "printed".
+    for (const auto& [device, status] : {std::pair{"null", 0}, std::pair{"full", 1}}) {
+        SCOPED_TRACE(device);
+        const QString path = test::deviceNode(device);
+        if (path.isEmpty())
+            continue; // no device node that is safe to write
+        const Result r = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("sales-invoice"), QString::number(number),
+                                          QStringLiteral("--pdf"), path} + db);
+        EXPECT_EQ(r.status, status) << r.err.toStdString();
+        EXPECT_EQ(r.out.contains(QLatin1String("printed")), status == 0) << r.out.toStdString();
+        EXPECT_EQ(r.err.contains(QLatin1String("No space left")), status == 1) << r.err.toStdString();
+        EXPECT_TRUE(test::isCharDevice(path));
     }
 }
 

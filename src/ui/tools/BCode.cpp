@@ -1,10 +1,12 @@
 #include "ui/tools/BCode.h"
 
+#include "core/SafeFile.h"
 #include "tools/ReportRenderer.h"
 #include "ui/common/MessageBox.h"
 #include "ui/tools/Preview.h"
 #include "ui/tools/Printing.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -413,7 +415,9 @@ bool TBCodeF::saveBmp(const QString& path)
             return false;
         file = dlg.selectedFiles().constFirst();
     }
-    return symbol_.save(file, "BMP");
+    QBuffer bmp;
+    bmp.open(QIODevice::WriteOnly);
+    return symbol_.save(&bmp, "BMP") && core::writeFile(file, bmp.data()).isEmpty();
 }
 
 } // namespace kv::ui

@@ -1,6 +1,8 @@
 // The print, export and label windows: what they remember, refuse and hand on.
 #include "ui/UiTest.h"
 
+#include "support/FileFaults.h"
+
 #include "tools/BarcodeLabel.h"
 #include "tools/ListReport.h"
 #include "tools/PrintSettings.h"
@@ -324,6 +326,25 @@ TEST_F(LabelWindow, BadCopiesAndPlacementStopThePrintAfterTheFileIsWritten)
         EXPECT_TRUE(QFile::exists(file));
         EXPECT_EQ(tools::readLabelSettings(file).width, c.width);
     }
+}
+
+TEST_F(LabelWindow, TheSavedBitmapIsWholeOrNotThere)
+{
+    const QString dir = test::freshDir(QStringLiteral("bmp"));
+    const QString bmp = dir + QStringLiteral("/label.bmp");
+    {
+        const test::FileSizeLimit full(1024);
+        EXPECT_FALSE(f->saveBmp(bmp));
+    }
+    EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    ASSERT_TRUE(f->saveBmp(bmp));
+    EXPECT_EQ(QImage(bmp).size(), f->symbol().size());
+
+    const QString device = test::deviceNode("full");
+    if (device.isEmpty())
+        return; // no device node that is safe to write
+    EXPECT_FALSE(f->saveBmp(device));
+    EXPECT_TRUE(test::isCharDevice(device));
 }
 
 TEST_F(LabelWindow, ResetActsOnlyWhileEditingAndShowTextControlsItsOptions)
