@@ -41,3 +41,15 @@ mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"
 
 ctest --test-dir build --output-on-failure --no-tests=error -j2
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (KV_SANITIZERS=0 skips
+# them). A report from either ends its test with a failure. Leak reports are off: the database
+# client keeps its plug-ins loaded until the process ends.
+if [[ "${KV_SANITIZERS:-1}" != 0 ]]; then
+  echo "test.sh: the sanitizer build ($((SECONDS - started)) s so far)"
+  cmake -S . -B build-asan -G Ninja -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF >/dev/null
+  ninja -C build-asan -j2
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j2 --timeout 600
+fi

@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "ui/app/Application.h"
 #include "ui/common/Look.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,8 @@ QApplication& uiApp()
                 if (!message.contains(QLatin1String("propagateSizeHints")))
                     previous(type, context, message);
             });
-        auto* a = new QApplication(argc, argv); // lives until the process ends
+        // The program's own application object: it counts exceptions that reach the event loop.
+        auto* a = new ui::KvApplication(argc, argv); // lives until the process ends
         ui::applyApplicationLook(*a);
         return a;
     }();

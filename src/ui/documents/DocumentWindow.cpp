@@ -179,6 +179,7 @@ void DocumentWindow::reject()
         flow_.cancel();
         setEditable(false);
         endEntry();
+        refresh();
     }
     flow_.close();
     QDialog::reject();
