@@ -107,18 +107,22 @@ Outcome addBuyerTaxCode(core::Session& s, int invSel, const QString& code)
 
 // --- Line repair ---------------------------------------------------------------------------------
 
-bool invoiceNeedsRepair(const core::Session& s, int invSel, bool armed)
+bool invoiceNeedsRepair(const core::Session& s, int invSel, int currentLno, bool armed)
 {
     db::Transaction tr(*s.MainDB);
-    // The last line by number: the browse grid stands on it when an invoice is shown.
-    db::Query q(tr, QStringLiteral("select first 1 QSOLD, UINDEX, ACCTNO from TRANS3D where INVSEL = :N order by LNO desc"));
-    q.bind(QStringLiteral("N"), invSel);
-    q.execute();
-    bool needs = false;
-    if (q.next())
-        needs = armed || q.decimal(QStringLiteral("QSOLD"), 4).units == 0 || q.integer(QStringLiteral("UINDEX")) == 0
-                || blank(q.text(QStringLiteral("ACCTNO")));
-    while (q.next()) {}
+    const bool hasLines = db::scalar(tr, QStringLiteral("select first 1 1 from TRANS3D where INVSEL = :N"),
+                                     {{"N", db::toValue(invSel)}}).index() != 0;
+    bool needs = hasLines && armed;
+    if (hasLines && !needs && currentLno > 0) {
+        // The line the grid stands on.
+        db::Query q(tr, QStringLiteral("select QSOLD, UINDEX, ACCTNO from TRANS3D where INVSEL = :N and LNO = :L"));
+        q.bind(QStringLiteral("N"), invSel).bind(QStringLiteral("L"), currentLno);
+        q.execute();
+        if (q.next())
+            needs = q.decimal(QStringLiteral("QSOLD"), 4).units == 0 || q.integer(QStringLiteral("UINDEX")) == 0
+                    || blank(q.text(QStringLiteral("ACCTNO")));
+        while (q.next()) {}
+    }
     tr.commit();
     return needs;
 }
@@ -219,9 +223,9 @@ void repairInvoice(db::Transaction& tr, int invSel, bool armed)
                {{"S", subTotal.toDecimal()}, {"T", cost.round<2>().toDecimal()}, {"N", db::toValue(invSel)}});
 }
 
-bool repairIfNeeded(core::Session& s, int invSel, bool armed)
+bool repairIfNeeded(core::Session& s, int invSel, int currentLno, bool armed)
 {
-    if (!invoiceNeedsRepair(s, invSel, armed)) return false;
+    if (!invoiceNeedsRepair(s, invSel, currentLno, armed)) return false;
     db::Transaction tr(*s.MainDB);
     repairInvoice(tr, invSel, armed);
     tr.commit();

@@ -15,7 +15,7 @@
 //       if (!o.message.isEmpty()) show(o.message);
 //   }
 //
-//   documents::repairIfNeeded(session, shown, repairArmed);       // then move to the next invoice
+//   documents::repairIfNeeded(session, shown, currentLno, repairArmed);       // then move to the next invoice
 #include "core/Money.h"
 #include "documents/SalesInvoice.h"
 #include <QDate>
@@ -58,9 +58,9 @@ bool canAddBuyerTaxCode(const core::Session& s, int invSel);
 Outcome addBuyerTaxCode(core::Session& s, int invSel, const QString& code);
 
 // Whether the shown invoice is repaired before the screen moves on: it has lines, and the mode
-// is armed or its last line (the one the browse grid stands on) has QSOLD 0, UINDEX 0 or no
-// account.
-bool invoiceNeedsRepair(const core::Session& s, int invSel, bool armed);
+// is armed or its current line (LNO `currentLno`, the line the browse grid stands on; 0 for none)
+// has QSOLD 0, UINDEX 0 or no account.
+bool invoiceNeedsRepair(const core::Session& s, int invSel, int currentLno, bool armed);
 // Repairs saved invoice invSel in the caller's transaction. Per line, with its item read again:
 // UINDEX 0 becomes 1; when QSOLD is 0 or the mode is armed, QSOLD and UCOST are taken from the
 // item (unit 1: QUNITS × quantity and QUNITS × UCOST; unit 2: the quantity and UCOST; QUNITS 0
@@ -71,7 +71,7 @@ bool invoiceNeedsRepair(const core::Session& s, int invSel, bool armed);
 void repairInvoice(db::Transaction& tr, int invSel, bool armed);
 // invoiceNeedsRepair, then repairInvoice in a transaction of its own, committed. True when it
 // repaired. A database failure (a row held elsewhere) propagates as db::DbError.
-bool repairIfNeeded(core::Session& s, int invSel, bool armed);
+bool repairIfNeeded(core::Session& s, int invSel, int currentLno, bool armed);
 
 namespace text {
 inline QString itemSalesCaption() { return QStringLiteral("مبيعات صـنف   -   "); }

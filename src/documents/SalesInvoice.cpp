@@ -185,7 +185,7 @@ SalesTotals sumLines(const QList<SalesLine>& lines)
         t.DISVAL += l.DISVAL;
         t.AMOUNT += l.AMOUNT;
         t.VTAX += l.VATAMNT;
-        t.units += l.QTYSOLD;
+        if (!l.ITEMNO.trimmed().isEmpty()) t.units += l.QTYSOLD; // a line without an item counts nothing
         cost += core::mul<6>(l.UCOST, l.QTYSOLD);
     }
     t.TOTCOST = cost.round<2>();
@@ -207,7 +207,8 @@ QList<SavedLine> linesToSave(const QList<SalesLine>& lines, const std::function<
     QList<SavedLine> out;
     for (int i = 0; i < lines.size(); ++i) {
         const SalesLine& l = lines[i];
-        if (l.QTYSOLD <= Qty()) continue;
+        // A line without an item (the empty line barcode entry keeps ready with quantity 1) is never saved.
+        if (l.QTYSOLD <= Qty() || l.ITEMNO.trimmed().isEmpty()) continue;
         SavedLine s{i + 1, l};
         if (l.UINDEX == 1) {
             Qty units = qUnitsOf(l.ITEMNO).round<0>().round<4>();

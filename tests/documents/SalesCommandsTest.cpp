@@ -333,20 +333,24 @@ TEST_F(SalesCommands, WhenAnInvoiceNeedsRepair)
 {
     const char* fine = "1, '2026-03-15', '10003', 1, 2, 12, 110, 75, '120010', '01'";
     const char* fine2 = "2, '2026-03-15', '10003', 1, 2, 12, 110, 75, '120010', '01'";
+    const char* noQSold = "1, '2026-03-15', '10003', 1, 2, 0, 110, 75, '120010', '01'";
     struct Case {
         const char* name;
         std::vector<const char*> lines;
+        int current; // LNO of the grid's current line
         bool armed;
         bool needs;
     };
     const Case cases[] = {
-        {"no lines, even armed", {}, true, false},
-        {"lines in order", {fine, fine2}, false, false},
-        {"lines in order, armed", {fine, fine2}, true, true},
-        {"an earlier line without QSOLD", {"1, '2026-03-15', '10003', 1, 2, 0, 110, 75, '120010', '01'", fine2}, false, false},
-        {"the last line without QSOLD", {fine, "2, '2026-03-15', '10003', 1, 2, 0, 110, 75, '120010', '01'"}, false, true},
-        {"the last line with unit 0", {fine, "2, '2026-03-15', '10003', 0, 2, 12, 110, 75, '120010', '01'"}, false, true},
-        {"the last line without an account", {fine, "2, '2026-03-15', '10003', 1, 2, 12, 110, 75, NULL, '01'"}, false, true},
+        {"no lines, even armed", {}, 0, true, false},
+        {"lines in order", {fine, fine2}, 2, false, false},
+        {"lines in order, armed", {fine, fine2}, 2, true, true},
+        {"another line without QSOLD", {noQSold, fine2}, 2, false, false},
+        {"the current line without QSOLD, not the last", {noQSold, fine2}, 1, false, true},
+        {"the current line without QSOLD", {fine, "2, '2026-03-15', '10003', 1, 2, 0, 110, 75, '120010', '01'"}, 2, false, true},
+        {"the current line with unit 0", {fine, "2, '2026-03-15', '10003', 0, 2, 12, 110, 75, '120010', '01'"}, 2, false, true},
+        {"the current line without an account", {fine, "2, '2026-03-15', '10003', 1, 2, 12, 110, 75, NULL, '01'"}, 2, false, true},
+        {"no current line", {noQSold}, 0, false, false},
     };
     int n = 9400;
     for (const Case& c : cases) {
@@ -354,10 +358,10 @@ TEST_F(SalesCommands, WhenAnInvoiceNeedsRepair)
         ++n;
         exec(repairHeader(n));
         for (const char* l : c.lines) exec(repairLine(n, l));
-        EXPECT_EQ(documents::invoiceNeedsRepair(*session, n, c.armed), c.needs);
+        EXPECT_EQ(documents::invoiceNeedsRepair(*session, n, c.current, c.armed), c.needs);
     }
     // Nothing to repair: nothing is written.
-    EXPECT_FALSE(documents::repairIfNeeded(*session, 9402, false));
+    EXPECT_FALSE(documents::repairIfNeeded(*session, 9402, 2, false));
     EXPECT_EQ(value(QStringLiteral("select SUBAMNT from TRANS3 where INVSEL = 9402")), QStringLiteral("0.00"));
 }
 

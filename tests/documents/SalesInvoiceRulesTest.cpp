@@ -253,6 +253,7 @@ TEST(SalesInvoiceRules, TotalsAndProfit)
     QList<SalesLine> lines;
     auto add = [&](const char* q, const char* p, const char* d, const char* cost) {
         SalesLine l;
+        l.ITEMNO = QStringLiteral("X");
         l.QTYSOLD = qty(q);
         l.UPRICE = price(p);
         l.DISVAL = money(d);
@@ -265,6 +266,8 @@ TEST(SalesInvoiceRules, TotalsAndProfit)
     add("1", "0.1", "0", "0.05");      // 0.10, VAT 0.02 (0.015), cost 0.05
     add("0.5", "7", "0.5", "3.33");    // 3.50 - 0.50 = 3.00, VAT 0.45, cost 1.665
     add("0", "5", "0", "4");           // a zero line adds nothing
+    lines.append(SalesLine{});         // nor does the empty line barcode entry keeps ready
+    lines.last().QTYSOLD = qty("1");
     const documents::SalesTotals t = documents::sumLines(lines);
     EXPECT_EQ(t.SUBAMNT, money("4.6"));
     EXPECT_EQ(t.DISVAL, money("0.5"));
@@ -288,7 +291,7 @@ TEST(SalesInvoiceRules, TotalsAndProfit)
 // QSOLD takes the item's whole number of units; DISPER when discount and sum are positive.
 TEST(SalesInvoiceRules, SavedLines)
 {
-    QList<SalesLine> lines(4);
+    QList<SalesLine> lines(5);
     lines[0].ITEMNO = QStringLiteral("A");
     lines[0].UINDEX = 1;
     lines[0].QTYSOLD = qty("2");
@@ -302,6 +305,7 @@ TEST(SalesInvoiceRules, SavedLines)
     lines[3].ITEMNO = QStringLiteral("C");
     lines[3].UINDEX = 1;
     lines[3].QTYSOLD = qty("1");
+    lines[4].QTYSOLD = qty("1"); // no item: the empty line barcode entry keeps ready
     for (SalesLine& l : lines) documents::computeLineAmounts(l);
 
     const QHash<QString, Qty> units{{"A", qty("12")}, {"B", qty("6")}, {"C", qty("0")}};

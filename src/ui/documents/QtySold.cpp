@@ -361,6 +361,7 @@ void TQtySoldF::showHeader(const SalesHeader& h, const QString& acctName, const 
     DBLCSalRep->setCurrentIndex(sal < 0 ? 0 : sal);
     DBEDays->setText(QString::number(h.DAYS));
     DBEDelDate->setDate(h.DELDATE.isValid() ? h.DELDATE : DBEDate->date());
+    delDateShown_ = DBEDelDate->date();
     DBERefNo->setText(h.REFNO);
     DBEQuotNo->setText(numberText(h.QUOTNO));
     DBESalOrd->setText(numberText(h.SALORD));
@@ -538,7 +539,7 @@ void TQtySoldF::startEntry()
     shown_.reset();
     inv_->header.INVSEL = flow_.entry().number;
     inv_->header.TRDATE = flow_.entry().date;
-    inv_->header.DELDATE = flow_.entry().date;
+    // The supply date stays empty until the user sets it (the print falls back to the invoice date).
     inv_->appendLine();
     QString name, tel;
     if (auto a = masters::AccountRepository(s_).find(inv_->header.ACCTNO)) {
@@ -578,7 +579,7 @@ void TQtySoldF::takeHeaderEdits()
     SalesHeader& h = inv_->header;
     h.INVSEL = DBEInvSel->text().trimmed().toInt();
     h.TRDATE = DBEDate->date();
-    h.DELDATE = DBEDelDate->date();
+    if (DBEDelDate->date() != delDateShown_) h.DELDATE = DBEDelDate->date(); // only a date the user set
     h.CUSTNAME = DBECustName->text().trimmed();
     h.SALRID = DBLCSalRep->currentData().toString();
     h.DAYS = DBEDays->text().trimmed().toInt();
@@ -880,7 +881,9 @@ void TQtySoldF::beforeNext()
     const int number = flow_.shown();
     if (number <= 0) return;
     try {
-        documents::repairIfNeeded(s_, number, repairArmed_);
+        const int row = currentRow();
+        const int lno = shown_ && row >= 0 && row < shown_->lines.size() ? shown_->lines[row].line.LNO : 0;
+        documents::repairIfNeeded(s_, number, lno, repairArmed_);
     } catch (const db::DbError& e) {
         masters_ui::showDbError(this, s_, e);
     }

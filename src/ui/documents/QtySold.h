@@ -8,6 +8,7 @@
 #include "masters/Items.h"
 #include "ui/common/EntryGrid.h"
 #include "ui/documents/DocumentWindow.h"
+#include <QDate>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -150,6 +151,7 @@ private:
     std::optional<masters::Item> panelItem_;
     bool repairArmed_ = false;
     QString entryAccount_; // the account an entry started with
+    QDate delDateShown_;   // the supply date the edit was given, to tell a date the user set
     QTimer* blink_ = nullptr;
     bool blinkOn_ = false;
     bool showsCost_ = false;

@@ -282,6 +282,20 @@ TEST_F(SalesInvoiceScreen, PreviousBalanceBlinksWhileEntering)
     w.accountEntered();
     EXPECT_TRUE(w.blinking());
     EXPECT_EQ(w.LblCrLimit->text(), QStringLiteral("حد إئتمان:5000"));
+    const QString customer = w.LblAcctName->text();
+
+    // The cash entry of the terms: the screen shows the cash account, not the customer before it.
+    w.termsChosen(0);
+    EXPECT_EQ(w.DBEAcctNo->text(), session->jAcctNo.trimmed());
+    EXPECT_NE(w.LblAcctName->text(), customer);
+    EXPECT_EQ(w.LblPrevBal->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(w.LblCrLimit->text().isEmpty());
+    EXPECT_FALSE(w.blinking());
+
+    // No account, no terms.
+    w.DBEAcctNo->clear();
+    w.accountEntered();
+    EXPECT_EQ(w.DBRGTirms->currentIndex(), -1);
     cancelEntry(w);
     EXPECT_FALSE(w.blinking());
 }
@@ -418,3 +432,43 @@ TEST_F(SalesInvoiceScreen, RefusedCellsShowTheirMessageAndKeepTheInvoice)
 }
 
 } // namespace
+
+// Barcode entry: each scan fills the current line and makes the empty line below current, so the
+// next scan adds a line instead of overwriting; the empty line (quantity 1) is neither counted nor
+// saved.
+TEST_F(SalesInvoiceScreen, ScannedLinesFollowEachOtherAndTheEmptyLineIsNotSaved)
+{
+    {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("update or insert into ITEMBC (BCODE, ITEMNO) values ('BC2', '10002') matching (BCODE)"));
+        tr.execute(QStringLiteral("update or insert into ITEMBC (BCODE, ITEMNO) values ('BC3', '10003') matching (BCODE)"));
+        tr.commit();
+    }
+    session->gBCUse = QStringLiteral("T");
+    ui::TQtySoldF w(*session);
+    w.SBInsert->trigger();
+    w.DBEAcctNo->setText(QStringLiteral("120005"));
+    w.accountEntered();
+    for (const char* code : {"BC2", "BC3"}) {
+        ModalScript script;
+        script.then(answerPrompt(QString::fromLatin1(code)));
+        w.readBarcode();
+        ASSERT_EQ(script.seen().size(), 1u);
+    }
+    ASSERT_EQ(w.Grid->rowCount(), 3);
+    EXPECT_EQ(w.Grid->item(0, ui::TQtySoldF::ColItem)->text(), QStringLiteral("10002"));
+    EXPECT_EQ(w.Grid->item(1, ui::TQtySoldF::ColItem)->text(), QStringLiteral("10003"));
+    EXPECT_EQ(w.Grid->currentRow(), 2);
+    EXPECT_EQ(w.Grid->currentColumn(), int(ui::TQtySoldF::ColItem));
+    EXPECT_EQ(w.LblUnits->text(), QStringLiteral("العدد: 2.0000"));
+
+    ModalScript script;
+    script.then(ModalScript::ok()).then(ModalScript::no());
+    w.SBPost->trigger();
+    const int saved = w.workflow().shown();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS3D where INVSEL = %1").arg(saved)), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS3D where INVSEL = %1 and ITEMNO is null").arg(saved)),
+              QStringLiteral("0"));
+    // Nobody set a supply date: none is stored.
+    EXPECT_EQ(value(QStringLiteral("select DELDATE from TRANS3 where INVSEL = %1").arg(saved)), QString());
+}
