@@ -4,12 +4,19 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/TextFiles.h"
+#include "ui/app/Application.h"
 #include "ui/app/SMain.h"
+#include "ui/common/Guard.h"
+#include "ui/documents/QtySold.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 using namespace kv;
 using kv::test::ModalScript;
@@ -213,4 +220,45 @@ TEST_F(MainWindow, ClosingWritesTheLastUserFile)
     EXPECT_EQ(last.user, core::adminName());
     EXPECT_EQ(last.mRVPFrm, QStringLiteral("2"));
     EXPECT_EQ(last.mPVPFrm, QStringLiteral("0"));
+}
+
+// SIGTERM (or Ctrl+C) while a sales invoice is being typed: from the event loop, the screen closes
+// without a question and rolls its entry back, then the main window closes as the exit command
+// does: last-user file written, both connections closed.
+TEST_F(MainWindow, TerminationSignalClosesScreensAndTheProgramFromTheEventLoop)
+{
+    logIn(core::adminName(), adminPassword());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto& app = static_cast<ui::KvApplication&>(kv::test::uiApp());
+    app.installTerminationHandlers([this] { ui::closeEveryWindowFor(window.get()); });
+    const QString before = kv::test::scalarText(*session->MainDB, QStringLiteral("select count(*) from TRANS3"));
+
+    bool typed = false;
+    int waits = 0;
+    std::function<void()> typeThenSignal = [&] {
+        auto* screen = qobject_cast<ui::TQtySoldF*>(QApplication::activeModalWidget());
+        if (!screen) {
+            if (++waits < 500) QTimer::singleShot(10, typeThenSignal);
+            return;
+        }
+        screen->SBInsert->trigger();
+        screen->termsChosen(0);
+        screen->DBECustName->setText(QStringLiteral("عميل نقدي"));
+        typed = screen->invoice() != nullptr;
+        ::raise(SIGTERM);
+    };
+    QTimer::singleShot(0, typeThenSignal);
+    QTest::keyClick(window.get(), Qt::Key_F2); // returns when the screen is closed
+    QApplication::processEvents();
+    ui::setRunEnding(false);
+    app.installTerminationHandlers({});
+
+    EXPECT_TRUE(typed);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(core::readLastUser(core::lastUserFile()).user, core::adminName());
+    EXPECT_FALSE(session->MainDB->isOpen());
+    EXPECT_FALSE(session->FirmDB->isOpen());
+    session->reconnect();
+    EXPECT_EQ(kv::test::scalarText(*session->MainDB, QStringLiteral("select count(*) from TRANS3")), before);
 }
