@@ -42,6 +42,11 @@ QFont printNumberFont(qreal pointSize = 10, bool bold = false);
 // Text measurement in millimetres, device independent (the layouts use it to break pages).
 double textWidthMm(const QFont& font, const QString& text);
 double lineHeightMm(const QFont& font); // the font's line spacing
+// The font's ascent, descent and leading in millimetres: where the renderers put baselines.
+struct FontMetricsMm {
+    double ascent = 0, descent = 0, leading = 0;
+};
+FontMetricsMm fontMetricsMm(const QFont& font);
 // Height of `text` broken into lines at word boundaries within `widthMm`.
 double wrappedHeightMm(const QFont& font, const QString& text, double widthMm);
 // `text` shortened with "…" to fit `widthMm` (right-to-left text loses its end, on the left).
