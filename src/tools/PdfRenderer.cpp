@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <numbers>
-#include <optional>
 #include <vector>
 
 namespace kv::tools {
@@ -167,7 +166,6 @@ Painter::Painter(cairo_t* cr) : cr_(cr)
     // User space is in millimetres: a point is 25.4 / 72 of it.
     pango_cairo_context_set_resolution(c, mmPerInch);
     pango_cairo_context_set_font_options(c, options.get());
-    pango_context_set_round_glyph_positions(c, FALSE);
 }
 
 PangoFontDescription* Painter::fontOf(const QFont& font)
@@ -219,15 +217,14 @@ Painter::Line Painter::shape(const QString& text, const QFont& font, bool rightT
     return l;
 }
 
-// Draws the glyphs of the line left to right, each cluster with its characters.
+// Draws the glyphs of the line left to right, each cluster with its characters (cairo writes them
+// as the glyph's text, or as the replacement text of a cluster of several glyphs).
 //
 // Text extraction (pdftotext and the viewers' search and copy) reads a line from the glyphs in the
 // order they are drawn and turns right-to-left words round itself, so the glyphs go out in visual
-// order and the characters of a cluster of a right-to-left run go out in visual order too. A glyph
-// without advance of its own (the alef that the print font lays over the lam of lam-alef, a mark)
-// makes one cluster with its neighbour: a glyph at the same place as the one before reads as a
-// repeated glyph and breaks the word. Invisible characters (direction marks and isolates) are not
-// part of the text.
+// order, and the characters of a cluster of a right-to-left run go out in visual order too: the
+// one glyph of a lam-alef ligature reads "لا", not "ال". Invisible characters (direction marks
+// and isolates) are not part of the text.
 void Painter::show(const Line& line, double x, double baseline)
 {
     double pen = x;
@@ -242,45 +239,22 @@ void Painter::show(const Line& line, double x, double baseline)
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
 
         struct Cluster {
-            int g0, g1;                         // glyphs, visual order
-            std::vector<std::pair<int, int>> bytes; // character ranges in the run
-            int advance = 0;
+            int g0, g1;           // glyphs, visual order
+            int b0, b1;           // characters, bytes in the run
         };
         std::vector<Cluster> clusters;
-        std::optional<Cluster> pending; // a cluster without advance, waiting for its right neighbour
         for (int i = 0; i < n;) {
             const int start = gs->log_clusters[i];
-            Cluster c{i, i, {}, 0};
+            Cluster c{i, i, start, item->length};
             bool drawn = false;
-            for (; c.g1 < n && gs->log_clusters[c.g1] == start; ++c.g1) {
-                c.advance += gs->glyphs[c.g1].geometry.width;
+            for (; c.g1 < n && gs->log_clusters[c.g1] == start; ++c.g1)
                 drawn = drawn || isDrawn(gs->glyphs[c.g1].glyph);
-            }
             i = c.g1;
             if (!drawn)
                 continue;
-            const auto next = std::upper_bound(starts.begin(), starts.end(), start);
-            c.bytes.emplace_back(start, next == starts.end() ? item->length : *next);
-            if (pending) {
-                c.g0 = pending->g0;
-                c.bytes.insert(c.bytes.end(), pending->bytes.begin(), pending->bytes.end());
-                c.advance += pending->advance;
-                pending.reset();
-            }
-            if (c.advance == 0) {
-                pending = std::move(c);
-                continue;
-            }
-            clusters.push_back(std::move(c));
-        }
-        if (pending) {
-            if (clusters.empty()) {
-                clusters.push_back(std::move(*pending));
-            } else {
-                Cluster& last = clusters.back();
-                last.g1 = pending->g1;
-                last.bytes.insert(last.bytes.end(), pending->bytes.begin(), pending->bytes.end());
-            }
+            if (const auto next = std::upper_bound(starts.begin(), starts.end(), start); next != starts.end())
+                c.b1 = *next;
+            clusters.push_back(c);
         }
 
         std::vector<double> xs(std::size_t(n) + 1);
@@ -294,7 +268,7 @@ void Painter::show(const Line& line, double x, double baseline)
         QByteArray utf8;
         glyphs.reserve(std::size_t(n));
         map.reserve(clusters.size());
-        for (Cluster& c : clusters) {
+        for (const Cluster& c : clusters) {
             int count = 0;
             for (int g = c.g0; g < c.g1; ++g) {
                 const PangoGlyphInfo& gi = gs->glyphs[g];
@@ -304,10 +278,7 @@ void Painter::show(const Line& line, double x, double baseline)
                                   baseline + double(gi.geometry.y_offset) / PANGO_SCALE});
                 ++count;
             }
-            std::sort(c.bytes.begin(), c.bytes.end());
-            QByteArray chars;
-            for (const auto& [b0, b1] : c.bytes)
-                chars += line.utf8.mid(item->offset + b0, b1 - b0);
+            QByteArray chars = line.utf8.mid(item->offset + c.b0, c.b1 - c.b0);
             if (rtl)
                 chars = reversedUtf8(chars);
             utf8 += chars;
