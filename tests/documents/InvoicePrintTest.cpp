@@ -42,13 +42,10 @@ QString decodeQr(const QImage& page)
     return r.isValid() ? QString::fromStdWString(r.text()) : QString();
 }
 
-// Qt's PDFs lose the text of lam-alef ligatures, pdftotext gives Arabic presentation forms and
-// direction marks, and the extracted spacing varies: compare normalised, without spaces, marks and
-// those letters.
+// pdftotext adds direction marks and guesses spaces where Arabic meets digits: compare without
+// spaces and marks, every letter kept.
 QString comparable(QString s)
 {
-    s = s.normalized(QString::NormalizationForm_KC);
-    s.remove(QStringLiteral("لا")).remove(QStringLiteral("لأ"));
     s.remove(QRegularExpression(QStringLiteral("[\\s\\x{2066}-\\x{2069}\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]")));
     return s;
 }
