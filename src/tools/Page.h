@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -138,6 +139,11 @@ struct Document {
     PageSetup setup;
     QString title;        // the PDF's title and the print job's name
     std::vector<Page> pages;
+    // The printout as a PDF file shows it, when that differs from paper: a layout for pre-printed
+    // stationery leaves off what the stationery carries, which a file, with no paper under it,
+    // prints itself. ReportRenderer::writePdf writes this one when it is set; printers and the
+    // preview's page images draw the pages above.
+    std::shared_ptr<const Document> pdfFile;
 
     Page& addPage() { return pages.emplace_back(); }
     int pageCount() const { return int(pages.size()); }

@@ -230,7 +230,7 @@ QString ReportRenderer::writePdf(const Document& doc, const QString& path)
     // Drawn by cairo (PdfRenderer.h), whose files keep the text of every glyph; the document is
     // made in memory, then written whole (SafeFile.h).
     QString err;
-    const QByteArray pdf = renderPdf(doc, &err);
+    const QByteArray pdf = renderPdf(doc.pdfFile ? *doc.pdfFile : doc, &err);
     if (pdf.isEmpty())
         return err.isEmpty() ? QStringLiteral("تعذر إنشاء ملف PDF") : err;
     const QString why = core::writeFile(path, pdf);

@@ -30,8 +30,9 @@ public:
     // to full-page mode so that positions are from the paper's corner). Returns an error text, or
     // an empty text on success.
     static QString print(const Document& doc, QPagedPaintDevice& device, int copies = 1);
-    // A PDF file of the document (PdfRenderer.h), written whole or not at all (SafeFile.h): a
-    // failure leaves no file, or the previous one. Error text or empty.
+    // A PDF file of the document (PdfRenderer.h), or of its doc.pdfFile when it has one, written
+    // whole or not at all (SafeFile.h): a failure leaves no file, or the previous one. Error text
+    // or empty.
     static QString writePdf(const Document& doc, const QString& path);
 
     // One image of a page at `dpi` dots per inch, white paper.
