@@ -311,6 +311,7 @@ void Painter::textBlock(const QRectF& box, const QStringList& lines, const TextI
         top += box.height() - height;
     else if (align & Qt::AlignVCenter)
         top += (box.height() - height) / 2;
+    cairo_save(cr_);
     if (width > box.width() || height > box.height()) {
         addRect(cr_, box);
         cairo_clip(cr_);
@@ -325,7 +326,7 @@ void Painter::textBlock(const QRectF& box, const QStringList& lines, const TextI
         show(l, x, top + m.ascent);
         top += lineMm + m.leading;
     }
-    cairo_reset_clip(cr_);
+    cairo_restore(cr_);
 }
 
 void Painter::text(const TextItem& t)
