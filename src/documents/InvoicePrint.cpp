@@ -102,7 +102,31 @@ void writeTable(tools::BandWriter& w, const tools::Table& t, const std::vector<d
 
 QString trimmedJoin(const QString& a, const QString& sep, const QString& b) { return a.trimmed() + sep + b.trimmed(); }
 
+// The firm's heading across the top of `frame`, as the electronic layout has it: the logo on the
+// left, the name, the address, and the telephone with the VAT number, centred; a rule under them.
+// Returns the height taken.
+double drawFirmHeading(tools::Page& p, const QRectF& frame, const FirmHeading& f)
+{
+    const double y = frame.top();
+    if (!f.logo.isNull()) p.image({frame.left(), y, 30, 18}, f.logo, true);
+    const QRectF middle(frame.left() + 32, y, frame.width() - 64, 0);
+    p.text({middle.left(), y, middle.width(), 8}, f.name, tools::printFont(15, true), Qt::AlignCenter);
+    p.text({middle.left(), y + 8, middle.width(), 5.5}, f.address, tools::printFont(9), Qt::AlignCenter);
+    QStringList contact;
+    if (!f.telephone.isEmpty()) contact << QStringLiteral("هاتف: ") + num(f.telephone);
+    if (!f.vatNumber.isEmpty()) contact << QStringLiteral("الرقم الضريبي: ") + num(f.vatNumber);
+    p.text({middle.left(), y + 13.5, middle.width(), 5.5}, contact.join(QStringLiteral("    ")), tools::printFont(9),
+           Qt::AlignCenter);
+    p.line({frame.left(), y + 20.5}, {frame.right(), y + 20.5}, 0.4);
+    return 23;
+}
+
 } // namespace
+
+FirmHeading firmHeading(const core::Session& s)
+{
+    return {s.mFirmN.trimmed(), s.mAddrs.trimmed(), s.mTelNo.trimmed(), s.cTaxCode.trimmed(), firmLogo(s)};
+}
 
 Qty SavedInvoice::unitCount() const
 {
@@ -248,7 +272,7 @@ tools::Document layoutCompactDocument(const CompactDocument& d)
     const double footerMm = std::max(totalRows * kRowMm, d.words.size() * 6.0) + 6;
 
     auto start = [d, frame, headerMm, footerMm](tools::Page& p, int) {
-        const double top = frame.top();
+        const double top = frame.top() + (d.firm ? drawFirmHeading(p, frame, *d.firm) : 0);
         if (!d.branch.isEmpty()) p.text({frame.right() - 80, top, 80, 6}, d.branch, tools::printFont(9));
         p.text({frame.left() + kQrMm + 5, top + 5, frame.width() - 2 * (kQrMm + 5), 10}, d.title, tools::printFont(16, true),
                Qt::AlignCenter);
@@ -280,7 +304,7 @@ tools::Document layoutCompactDocument(const CompactDocument& d)
         }
         for (int i = 0; i < d.words.size(); ++i)
             p.text({frame.left() + totW + 4, fy + 3 + i * 6.0, frame.width() - totW - 4, 6}, d.words[i], tools::printFont(9));
-        return QRectF(frame.left(), frame.top() + headerMm, frame.width(), frame.height() - headerMm - footerMm - 2);
+        return QRectF(frame.left(), top + headerMm, frame.width(), frame.bottom() - top - headerMm - footerMm - 2);
     };
     tools::BandWriter w(doc, start);
     writeTable(w, d.lines, d.widthsMm);
@@ -289,7 +313,7 @@ tools::Document layoutCompactDocument(const CompactDocument& d)
 }
 
 tools::Document layoutCompactInvoice(const core::Session& s, const SavedInvoice& inv, const QMarginsF& marginsMm,
-                                     bool branchNote)
+                                     bool branchNote, Output out)
 {
     const SalesHeader& h = inv.header;
     CompactDocument d;
@@ -326,10 +350,12 @@ tools::Document layoutCompactInvoice(const core::Session& s, const SavedInvoice&
     if (branchNote && !s.mGNote.trimmed().isEmpty()) d.words << s.mGNote.trimmed();
     d.qrPayload = invoiceQrPayload(s, h);
     d.marginsMm = marginsMm;
+    if (out == Output::PdfFile) d.firm = firmHeading(s);
     return layoutCompactDocument(d);
 }
 
-tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoice& inv, const QMarginsF& marginsMm)
+tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoice& inv, const QMarginsF& marginsMm,
+                                        Output out)
 {
     const SalesHeader& h = inv.header;
     tools::Document doc;
@@ -340,7 +366,7 @@ tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoi
     m.setLeft(std::max(m.left(), 4.0));
     doc.setup.marginsMm = m;
     const QRectF frame = doc.setup.frameMm();
-    const bool firmHeading = s.gPHeader.trimmed() != QLatin1String("F");
+    const bool withHeading = out == Output::PdfFile || s.gPHeader.trimmed() != QLatin1String("F");
     const QString payload = invoiceQrPayload(s, h);
 
     auto latin = [](tools::Page& p, const QRectF& r, const QString& t, Qt::Alignment a, const QFont& f) {
@@ -359,7 +385,7 @@ tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoi
 
     double y = frame.top();
     tools::Page& p = doc.addPage();
-    if (firmHeading) {
+    if (withHeading) {
         if (const QImage logo = firmLogo(s); !logo.isNull()) p.image({frame.left(), y, 30, 20}, logo, true);
         p.text({frame.left() + 32, y, frame.width() - 64, 8}, s.mFirmN, tools::printFont(15, true), Qt::AlignCenter);
         p.text({frame.left() + 32, y + 8, frame.width() - 64, 5.5}, s.mAddrs, tools::printFont(9), Qt::AlignCenter);
@@ -500,7 +526,14 @@ std::optional<tools::Document> layoutInvoice(const core::Session& s, const Saved
     if (s.vSelForm != 0 && s.vSelForm != 1) return std::nullopt;
     QMarginsF margins = tools::UserMargins().invoicePageMarginsMm();
     if (s.FirmDB) margins = tools::readUserMargins(*s.FirmDB, s.UNM).invoicePageMarginsMm();
-    return s.vSelForm == 0 ? layoutCompactInvoice(s, inv, margins, branchNote) : layoutElectronicInvoice(s, inv, margins);
+    auto layout = [&](Output out) {
+        return s.vSelForm == 0 ? layoutCompactInvoice(s, inv, margins, branchNote, out)
+                               : layoutElectronicInvoice(s, inv, margins, out);
+    };
+    tools::Document doc = layout(Output::Paper);
+    const bool stationeryHeading = s.vSelForm == 0 || s.gPHeader.trimmed() == QLatin1String("F");
+    if (stationeryHeading) doc.pdfFile = std::make_shared<const tools::Document>(layout(Output::PdfFile));
+    return doc;
 }
 
 } // namespace kv::documents

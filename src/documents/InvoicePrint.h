@@ -13,6 +13,7 @@
 #include "documents/SalesInvoice.h"
 #include "tools/Page.h"
 #include "tools/Table.h"
+#include <QImage>
 #include <QList>
 #include <QMarginsF>
 #include <QPair>
@@ -59,9 +60,21 @@ QString termsText(const SalesHeader& h);
 // The QR payload from the invoice as shown and the firm's name and VAT number.
 QString invoiceQrPayload(const core::Session& s, const SalesHeader& h);
 
+// The firm's heading: name, address, telephone and VAT number (FIRM), and the logo LOGO3.
+struct FirmHeading {
+    QString name, address, telephone, vatNumber;
+    QImage logo; // null: none
+};
+FirmHeading firmHeading(const core::Session& s);
+
+// Where a printout goes: paper in a printer, which may be stationery with the firm's heading
+// printed on it, or a PDF file, which has no paper under it and prints the heading itself.
+enum class Output { Paper, PdfFile };
+
 // The shared compact document layout: a page header with the branch, the title, the QR symbol
 // and the caller's header labels; the line table; a page footer with the totals and the words.
-// Letter paper, portrait; header and footer repeat on every page.
+// Letter paper, portrait; header and footer repeat on every page. Made for stationery that
+// carries the firm's heading, it prints one itself only when given one (above the page header).
 struct CompactDocument {
     QString title;
     QString branch;                          // "BRNO BRNAME"
@@ -73,18 +86,23 @@ struct CompactDocument {
     QStringList words;                       // amount in words and the other footer lines
     QString qrPayload;                       // empty: no QR symbol
     QMarginsF marginsMm;                     // paper margins (top, bottom, left from the user)
+    std::optional<FirmHeading> firm;         // printed at the top of every page when set
 };
 tools::Document layoutCompactDocument(const CompactDocument& d);
 
 // The two invoice layouts, margins in millimetres (tools::UserMargins::invoicePageMarginsMm()).
 // `branchNote`: the small check box beside the grid, printing the branch note mGNote.
+// On paper the compact layout leaves the firm's heading to the stationery, and so does the
+// electronic one when PHEADER is "F"; a PDF file always has it.
 tools::Document layoutCompactInvoice(const core::Session& s, const SavedInvoice& inv, const QMarginsF& marginsMm,
-                                     bool branchNote = false);
-tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoice& inv, const QMarginsF& marginsMm);
+                                     bool branchNote = false, Output out = Output::Paper);
+tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoice& inv, const QMarginsF& marginsMm,
+                                        Output out = Output::Paper);
 
 // The layout the firm's SELFORM chooses, with the user's margins (REPINFO of s.UNM); nullopt for
 // a SELFORM other than 0 or 1. `branchNote` as for the compact layout (the electronic one always
-// prints the note).
+// prints the note). The paper layout; when that leaves the heading to the stationery, the PDF
+// file's layout rides along as its pdfFile (tools::Document), which ReportRenderer::writePdf writes.
 std::optional<tools::Document> layoutInvoice(const core::Session& s, const SavedInvoice& inv, bool branchNote = false);
 
 namespace text {

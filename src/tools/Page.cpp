@@ -84,6 +84,12 @@ double lineHeightMm(const QFont& font)
     return toMm(fm.lineSpacing());
 }
 
+FontMetricsMm fontMetricsMm(const QFont& font)
+{
+    const QFontMetricsF fm(font, &measureDevice());
+    return {toMm(fm.ascent()), toMm(fm.descent()), toMm(fm.leading())};
+}
+
 QString elidedText(const QFont& font, const QString& text, double widthMm)
 {
     const QFontMetricsF fm(font, &measureDevice());

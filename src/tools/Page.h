@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,11 @@ QFont printNumberFont(qreal pointSize = 10, bool bold = false);
 // Text measurement in millimetres, device independent (the layouts use it to break pages).
 double textWidthMm(const QFont& font, const QString& text);
 double lineHeightMm(const QFont& font); // the font's line spacing
+// The font's ascent, descent and leading in millimetres: where the renderers put baselines.
+struct FontMetricsMm {
+    double ascent = 0, descent = 0, leading = 0;
+};
+FontMetricsMm fontMetricsMm(const QFont& font);
 // Height of `text` broken into lines at word boundaries within `widthMm`.
 double wrappedHeightMm(const QFont& font, const QString& text, double widthMm);
 // `text` shortened with "…" to fit `widthMm` (right-to-left text loses its end, on the left).
@@ -133,6 +139,11 @@ struct Document {
     PageSetup setup;
     QString title;        // the PDF's title and the print job's name
     std::vector<Page> pages;
+    // The printout as a PDF file shows it, when that differs from paper: a layout for pre-printed
+    // stationery leaves off what the stationery carries, which a file, with no paper under it,
+    // prints itself. ReportRenderer::writePdf writes this one when it is set; printers and the
+    // preview's page images draw the pages above.
+    std::shared_ptr<const Document> pdfFile;
 
     Page& addPage() { return pages.emplace_back(); }
     int pageCount() const { return int(pages.size()); }

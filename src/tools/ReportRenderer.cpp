@@ -1,8 +1,8 @@
 #include "tools/ReportRenderer.h"
 
 #include "core/SafeFile.h"
+#include "tools/PdfRenderer.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -227,22 +227,13 @@ QString ReportRenderer::print(const Document& doc, QPagedPaintDevice& device, in
 
 QString ReportRenderer::writePdf(const Document& doc, const QString& path)
 {
-    // Qt's PDF writer does not tell when its file could not be written: the document is made in
-    // memory, then written whole (SafeFile.h).
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
+    // Drawn by cairo (PdfRenderer.h), whose files keep the text of every glyph; the document is
+    // made in memory, then written whole (SafeFile.h).
     QString err;
-    {
-        QPdfWriter writer(&pdf);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("Kordavan Stock Control"));
-        err = print(doc, writer, 1);
-    }
-    if (!err.isEmpty())
-        return err;
-    if (!pdf.data().startsWith("%PDF-"))
-        return QStringLiteral("تعذر إنشاء ملف PDF");
-    const QString why = core::writeFile(path, pdf.data());
+    const QByteArray pdf = renderPdf(doc.pdfFile ? *doc.pdfFile : doc, &err);
+    if (pdf.isEmpty())
+        return err.isEmpty() ? QStringLiteral("تعذر إنشاء ملف PDF") : err;
+    const QString why = core::writeFile(path, pdf);
     if (!why.isEmpty())
         return QStringLiteral("تعذر كتابة الملف %1: %2").arg(path, why);
     return {};

@@ -1,6 +1,8 @@
 #pragma once
 // The one painter of printouts: draws a Document (Page.h) on a printer, into a PDF file, or into
-// one image per page for the preview window (Qt's own print preview mis-draws Arabic).
+// one image per page for the preview window (Qt's own print preview mis-draws Arabic). Printers and
+// images are painted with QPainter; PDF files are drawn by cairo and Pango (PdfRenderer.h), whose
+// text layer keeps the ligatures' letters.
 //
 //   kv::tools::Document doc = kv::tools::layoutList(report);             // ListReport.h
 //   QString err = kv::tools::ReportRenderer::writePdf(doc, "/tmp/list.pdf");
@@ -28,8 +30,9 @@ public:
     // to full-page mode so that positions are from the paper's corner). Returns an error text, or
     // an empty text on success.
     static QString print(const Document& doc, QPagedPaintDevice& device, int copies = 1);
-    // A PDF file of the document (QPdfWriter at 1200 dpi), written whole or not at all (SafeFile.h):
-    // a failure leaves no file, or the previous one. Error text or empty.
+    // A PDF file of the document (PdfRenderer.h), or of its doc.pdfFile when it has one, written
+    // whole or not at all (SafeFile.h): a failure leaves no file, or the previous one. Error text
+    // or empty.
     static QString writePdf(const Document& doc, const QString& path);
 
     // One image of a page at `dpi` dots per inch, white paper.

@@ -70,9 +70,12 @@ TEST(PrintCommand, WritesThePdfAndRefusesWhatItCannotPrint)
 {
     const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
     int number = 0;
+    QString firmName, vatNumber;
     {
         auto s = test::openSession(f);
         number = saveInvoice(*s);
+        firmName = s->mFirmN.trimmed();
+        vatNumber = s->cTaxCode.trimmed();
     }
     QTemporaryDir tmp;
     const QString pdf = tmp.filePath(QStringLiteral("inv.pdf"));
@@ -84,6 +87,15 @@ TEST(PrintCommand, WritesThePdfAndRefusesWhatItCannotPrint)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+    // The demo firm prints on pre-printed stationery; its PDF carries the seller's name and VAT number.
+    ASSERT_FALSE(firmName.isEmpty());
+    ASSERT_FALSE(vatNumber.isEmpty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(firmName)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(vatNumber)) << printed.toStdString();
 
     struct Case {
         const char* what;

@@ -42,13 +42,10 @@ QString decodeQr(const QImage& page)
     return r.isValid() ? QString::fromStdWString(r.text()) : QString();
 }
 
-// Qt's PDFs lose the text of lam-alef ligatures, pdftotext gives Arabic presentation forms and
-// direction marks, and the extracted spacing varies: compare normalised, without spaces, marks and
-// those letters.
+// pdftotext adds direction marks and guesses spaces where Arabic meets digits: compare without
+// spaces and marks, every letter kept.
 QString comparable(QString s)
 {
-    s = s.normalized(QString::NormalizationForm_KC);
-    s.remove(QStringLiteral("لا")).remove(QStringLiteral("لأ"));
     s.remove(QRegularExpression(QStringLiteral("[\\s\\x{2066}-\\x{2069}\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]")));
     return s;
 }
@@ -147,6 +144,44 @@ TEST_F(InvoicePrint, QrTitleAndWordsOfBothLayouts)
             EXPECT_EQ(text.contains(comparable(QStringLiteral("الروضة"))) && text.contains(comparable(QStringLiteral("جدة/السعودية"))),
                       c.addressLines);
         }
+    }
+}
+
+// Pre-printed stationery carries the firm's heading; a PDF file has no paper under it and prints
+// the heading itself: in the compact layout always, in the electronic one when PHEADER is "F".
+// Paper (the printer and the preview draw the document's own pages) stays as it was.
+TEST_F(InvoicePrint, PdfFilesPrintTheHeadingThePaperCarries)
+{
+    session->mFirmN = QStringLiteral("مؤسسة الأمل للتجارة");
+    session->mAddrs = QStringLiteral("جدة - حي السلامة - شارع الأمير سلطان");
+    session->mTelNo = QStringLiteral("012-6543210");
+    session->cTaxCode = QStringLiteral("300000000000003");
+    const auto inv = documents::loadSavedInvoice(*session, saveInvoice(QStringLiteral("120005")));
+    ASSERT_TRUE(inv.has_value());
+    struct Case {
+        int selForm;
+        const char* pheader;
+        bool headingOnPaper;
+    };
+    const Case cases[] = {{0, "T", false}, {0, "F", false}, {1, "F", false}, {1, "T", true}};
+    QTemporaryDir tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("SELFORM " + std::to_string(c.selForm) + ", PHEADER " + c.pheader);
+        session->vSelForm = c.selForm;
+        session->gPHeader = QString::fromLatin1(c.pheader);
+        const auto doc = documents::layoutInvoice(*session, *inv);
+        ASSERT_TRUE(doc.has_value());
+        bool addressOnPaper = false; // only the heading prints the address
+        for (const auto& item : doc->pages.at(0).items)
+            if (const auto* t = std::get_if<tools::TextItem>(&item); t && t->text == session->mAddrs) addressOnPaper = true;
+        EXPECT_EQ(addressOnPaper, c.headingOnPaper);
+
+        const QString pdf = tmp.filePath(QStringLiteral("inv-%1-%2.pdf").arg(c.selForm).arg(QLatin1String(c.pheader)));
+        ASSERT_EQ(tools::ReportRenderer::writePdf(*doc, pdf), QString());
+        const QString text = comparable(pdfText(pdf));
+        for (const QString& part : {session->mFirmN, session->mAddrs, session->mTelNo, session->cTaxCode})
+            EXPECT_TRUE(text.contains(comparable(part))) << part.toStdString();
+        EXPECT_TRUE(text.contains(comparable(documents::amountPhrase(inv->header.INVTOT)))); // the rest is still there
     }
 }
 

@@ -16,8 +16,9 @@ using namespace kv::tools;
 
 namespace {
 
-// pdftotext gives Arabic as presentation forms wrapped in embedding marks: fold it back to plain
-// letters and drop the direction controls.
+// pdftotext wraps lines in embedding marks, and gives the Arabic of Qt's PDFs (the printer test
+// prints through Qt's PDF engine) as presentation forms: fold them back to plain letters and drop
+// the direction controls.
 QString plainText(const QByteArray& utf8)
 {
     QString s = QString::fromUtf8(utf8).normalized(QString::NormalizationForm_KC);
