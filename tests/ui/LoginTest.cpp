@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 
 using namespace kv;
 using kv::test::ModalScript;
@@ -68,4 +69,20 @@ TEST_F(LoginDialog, LastUserFileChoosesTheUserAndThePrintLayouts)
         EXPECT_EQ(session->mRVPFrm, QString::fromLatin1(c.expectRv));
         EXPECT_EQ(session->mPVPFrm, QString::fromLatin1(c.expectPv));
     }
+}
+
+TEST_F(LoginDialog, EnterInThePasswordLogsIn)
+{
+    ui::TSLoginF login(*session);
+    ModalScript script;
+    script.then([](QWidget* w) {
+        auto* users = w->findChild<QComboBox*>(QStringLiteral("DBLCUsers"));
+        auto* pw = w->findChild<QLineEdit*>(QStringLiteral("EdtPW"));
+        users->setCurrentIndex(users->findText(core::adminName()));
+        pw->setText(kv::test::ScreenTest::adminPassword());
+        QTest::keyClick(pw, Qt::Key_Return);
+    });
+    EXPECT_EQ(login.exec(), QDialog::Accepted);
+    ASSERT_TRUE(login.loggedInUser());
+    EXPECT_EQ(login.loggedInUser()->USERNM, core::adminName());
 }

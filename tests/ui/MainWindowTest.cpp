@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -261,4 +262,21 @@ TEST_F(MainWindow, TerminationSignalClosesScreensAndTheProgramFromTheEventLoop)
     EXPECT_FALSE(session->FirmDB->isOpen());
     session->reconnect();
     EXPECT_EQ(kv::test::scalarText(*session->MainDB, QStringLiteral("select count(*) from TRANS3")), before);
+}
+
+// Log off (F12) and a login as somebody else: the window names the new user.
+TEST_F(MainWindow, AfterLogOffTheWindowNamesTheNewUser)
+{
+    const QString other = QStringLiteral("ليلى");
+    addOperator(other, QStringLiteral("55"));
+    logIn(core::adminName(), adminPassword());
+    auto* label = window->findChild<QLabel*>(QStringLiteral("LblUser"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().contains(core::adminName()));
+    ModalScript script;
+    script.then(kv::test::logInAs(other, QStringLiteral("55")));
+    window->logOff();
+    EXPECT_EQ(session->UNM, other);
+    EXPECT_TRUE(label->text().contains(other)) << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains(core::adminName()));
 }

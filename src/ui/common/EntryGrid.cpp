@@ -35,6 +35,16 @@ public:
     }
 
 protected:
+    // A figure is laid out left to right inside its cell, so that a right-to-left grid shows
+    // "-3.00" and not "3.00-".
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString& t = option->text;
+        if (!t.isEmpty() && (t.front().isDigit() || t.front() == QLatin1Char('-')) && t.front().script() != QChar::Script_Arabic)
+            option->direction = Qt::LeftToRight;
+    }
+
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && grid_->active && grid_->active()) {

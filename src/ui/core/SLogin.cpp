@@ -62,7 +62,9 @@ TSLoginF::TSLoginF(core::Session& session, QWidget* parent)
 
     connect(BBOk, &QPushButton::clicked, this, &TSLoginF::okClicked);
     connect(BBCancel, &QPushButton::clicked, this, &TSLoginF::reject);
-    EnterMovesNext::install(this);
+    EnterMovesNext* enter = EnterMovesNext::install(this);
+    // Enter in the password box logs in (OK is the default button), as people expect of a login.
+    EdtPW->removeEventFilter(enter);
 
     // The users, and the last user of the previous run.
     DBLCUsers->addItems(core::UserStore(s_).names());

@@ -1,5 +1,7 @@
 #include "ui/masters/SAcct.h"
 
+#include "ui/common/Guard.h"
+
 #include "db/Error.h"
 #include "ui/common/EnterMovesNext.h"
 #include "ui/masters/CardFlow.h"
@@ -86,6 +88,22 @@ void TSAcctF::loadLookups()
     } catch (const db::DbError& e) {
         masters_ui::showDbError(this, s_, e);
     }
+    // The drop-downs show the lists just read, so that a choice names the row it shows.
+    const auto refill = [](QComboBox* box, const auto& rows, auto text, auto key) {
+        if (!box) return;
+        const QVariant kept = box->currentData();
+        box->clear();
+        for (const auto& r : rows) box->addItem(text(r), key(r));
+        box->setCurrentIndex(box->findData(kept));
+    };
+    refill(DBLCMact, mains_, [](const masters::MainAccount& m) { return m.MACTNM; },
+           [](const masters::MainAccount& m) { return m.MACTNO; });
+    refill(DBLCListMact, mains_, [](const masters::MainAccount& m) { return m.MACTNM; },
+           [](const masters::MainAccount& m) { return m.MACTNO; });
+    refill(DBLCSalRep, reps_, [](const masters::Salesman& r) { return r.NAME; },
+           [](const masters::Salesman& r) { return r.SALRID; });
+    refill(DBLCAcctType, items_, [](const masters::BalanceSheetItem& b) { return b.NAME; },
+           [](const masters::BalanceSheetItem& b) { return b.ACCTTYPE; });
 }
 
 void TSAcctF::buildCard(QWidget* page)
@@ -222,14 +240,14 @@ void TSAcctF::buildCard(QWidget* page)
     masters_ui::onLeave(DBEMactNo, [this] { mainAccountLeft(); });
     masters_ui::onLeave(DBEAcctNo, [this] { accountNumberLeft(); });
     connect(DBLCMact, &QComboBox::activated, this, [this](int i) {
-        if (mode_ == Mode::Browse || i < 0 || i >= mains_.size())
+        if (mode_ == Mode::Browse || i < 0)
             return;
-        DBEMactNo->setText(mains_[i].MACTNO);
-        mainAccountLeft();
+        DBEMactNo->setText(DBLCMact->itemData(i).toString()); // the row the entry shows
+        guarded(this, &s_, [this] { mainAccountLeft(); });
     });
     connect(DBLCSalRep, &QComboBox::activated, this, [this](int i) {
-        if (mode_ != Mode::Browse && i >= 0 && i < reps_.size())
-            DBESalrId->setText(reps_[i].SALRID);
+        if (mode_ != Mode::Browse && i >= 0)
+            DBESalrId->setText(DBLCSalRep->itemData(i).toString());
     });
     masters_ui::onLeave(DBESalrId, [this] {
         if (mode_ == Mode::Browse)

@@ -258,9 +258,9 @@ void TStockF::buildCard(QWidget* page)
 
     masters_ui::onLeave(DBEArtNo, [this] { groupLeft(); });
     connect(DBLCArtNo, &QComboBox::activated, this, [this](int i) {
-        if (mode_ == Mode::Browse || i < 0 || i >= groups_.size())
+        if (mode_ == Mode::Browse || i < 0)
             return;
-        DBEArtNo->setText(groups_[i].ARTNO);
+        DBEArtNo->setText(DBLCArtNo->itemData(i).toString());
         groupLeft();
     });
 }
@@ -317,8 +317,7 @@ void TStockF::buildList(QWidget* page)
 
     connect(EdtLocation, &QLineEdit::editingFinished, this, [this] { filterByLocation(EdtLocation->text()); });
     connect(DBLCGroup, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && i < groups_.size())
-            filterByGroup(groups_[i].ARTNO);
+        if (i >= 0) filterByGroup(DBLCGroup->itemData(i).toString());
     });
     connect(print, &QPushButton::clicked, this, &TStockF::printList);
     connect(excel, &QPushButton::clicked, this, &TStockF::exportList);

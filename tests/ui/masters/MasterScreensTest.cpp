@@ -15,6 +15,7 @@
 #include "ui/masters/Stock.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,4 +415,28 @@ TEST_F(MasterScreens, TheMainWindowCommandsOpenTheMasterScreens)
         ASSERT_EQ(script.seen().size(), 1u);
         EXPECT_EQ(script.seen()[0].objectName, QString::fromLatin1(c.screen));
     }
+}
+
+// The main-account drop-down after another workstation added a main account between the two on
+// screen: Insert reads the list again, and the entry picked is the main account taken.
+TEST_F(MasterScreens, AMainAccountAddedElsewhereDoesNotShiftTheChoice)
+{
+    masters::MainAccountRepository mains(*session);
+    for (const char* no : {"40", "42"}) {
+        masters::MainAccount m{QString::fromLatin1(no), QStringLiteral("حساب %1").arg(QString::fromLatin1(no)), QStringLiteral("12")};
+        ASSERT_TRUE(mains.save(m).ok());
+    }
+    ui::TSAcctF screen(*session);
+    screen.show();
+    masters::MainAccount between{QStringLiteral("41"), QStringLiteral("حساب 41"), QStringLiteral("12")};
+    ASSERT_TRUE(mains.save(between).ok()); // another workstation
+    screen.insertAccount();
+    ASSERT_EQ(screen.mode(), ui::TSAcctF::Mode::Insert);
+    const int at = screen.DBLCMact->findText(QStringLiteral("حساب 42"));
+    ASSERT_GE(at, 0);
+    emit screen.DBLCMact->activated(at);
+    EXPECT_EQ(screen.DBEMactNo->text(), QStringLiteral("42"));
+    const int added = screen.DBLCMact->findText(QStringLiteral("حساب 41"));
+    ASSERT_GE(added, 0); // the drop-down shows the new one too
+    EXPECT_EQ(screen.DBLCMact->itemData(added).toString(), QStringLiteral("41"));
 }
