@@ -1,6 +1,7 @@
 #include "ui/common/Format.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace kv::ui {
@@ -50,6 +51,15 @@ QString formatInteger(std::int64_t v)
 QString formatDate(const QDate& d)
 {
     return d.isValid() ? QLocale::c().toString(d, QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+void showDateForMode(QLineEdit* field, bool typing)
+{
+    const QString t = field->text().trimmed();
+    if (t.isEmpty()) return;
+    QDate d = parseTypedDate(t);
+    if (!d.isValid()) d = QLocale::c().toDate(t, QStringLiteral("yyyy/MM/dd"));
+    if (d.isValid()) field->setText(typing ? formatTypedDate(d) : formatDate(d));
 }
 
 QDate parseTypedDate(const QString& text)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QDateEdit;
+class QLineEdit;
 
 namespace kv::ui {
 
@@ -24,6 +25,10 @@ QString formatDate(const QDate& d);
 // "dd/MM/yyyy" as typed; an invalid text gives an invalid date.
 QDate parseTypedDate(const QString& text);
 QString formatTypedDate(const QDate& d); // "dd/MM/yyyy", empty for an invalid date
+
+// A date field of a card: shown "yyyy/MM/dd" while browsing and "dd/MM/yyyy" while typing. Turns
+// the field's text into the form of the mode (either form is read).
+void showDateForMode(QLineEdit* field, bool typing);
 
 // Prepares a date edit: left-to-right (a right-to-left edit would reverse its sections), typed
 // as "dd/MM/yyyy", and able to hold old Hijri-numbered dates.

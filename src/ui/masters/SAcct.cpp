@@ -375,7 +375,7 @@ void TSAcctF::showAccount(const masters::Account& a)
     DBECrLimit2->setText(money(a.CRLIMIT2));
     DBEPOBox->setText(a.POBOX);
     DBEPCode->setText(a.address.PCODE);
-    DBENDate->setText(formatTypedDate(a.NDATE));
+    DBENDate->setText(mode_ == Mode::Browse ? formatDate(a.NDATE) : formatTypedDate(a.NDATE));
     RBActive->setChecked(a.ISACTIVE == 0);
     RBSuspended->setChecked(a.ISACTIVE != 0);
     RBSPriceYes->setChecked(a.SPRICE == 0);
@@ -394,6 +394,7 @@ void TSAcctF::setMode(Mode m)
     DBEAcctNo->setEnabled(m == Mode::Insert);
     DBEAcctNo->setMaxLength(m == Mode::Insert ? 4 : 9);
     DBENDate->setPlaceholderText(entry ? QStringLiteral("dd/mm/yyyy") : QString());
+    showDateForMode(DBENDate, entry);
     enableForEntry(entry, {SBSave, SBCancel}, {SBInsert, SBDelete, SBEdit, SBSearch, SBAddress});
     pages->setTabEnabled(1, !entry);
     nav_.updateCommands();

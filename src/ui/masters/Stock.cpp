@@ -381,7 +381,7 @@ void TStockF::showItem(const masters::Item& it)
     DBEMinStock->setText(QString::number(it.MINSTOCK));
     DBEMarkup->setText(money(it.MARKUP));
     DBELocation->setText(it.LOCATION);
-    DBEEDate->setText(formatTypedDate(it.EDATE));
+    DBEEDate->setText(mode_ == Mode::Browse ? formatDate(it.EDATE) : formatTypedDate(it.EDATE));
     DBEUCost->setText(money(it.UCOST));
 
     const core::ItemQuantities q = it.quantities();
@@ -405,6 +405,7 @@ void TStockF::setMode(Mode m)
     DBEItemNo->setReadOnly(m == Mode::Edit);
     DBEQUnits->setReadOnly(m == Mode::Insert && !repo_.unitsEditable(true));
     DBEEDate->setPlaceholderText(entry ? QStringLiteral("dd/mm/yyyy") : QString());
+    showDateForMode(DBEEDate, entry);
     enableForEntry(entry, {SBSave, SBCancel}, {SBInsert, SBDelete, SBEdit, SBSearch, SBBCode, SBLabels});
     PnlInfo->setVisible(m != Mode::Insert);
     LblLast->setVisible(m == Mode::Insert);

@@ -440,3 +440,20 @@ TEST_F(MasterScreens, AMainAccountAddedElsewhereDoesNotShiftTheChoice)
     ASSERT_GE(added, 0); // the drop-down shows the new one too
     EXPECT_EQ(screen.DBLCMact->itemData(added).toString(), QStringLiteral("41"));
 }
+
+// A card's date reads yyyy/mm/dd while browsing and is typed dd/mm/yyyy while editing.
+TEST_F(MasterScreens, CardDatesReadYearFirstAndAreTypedDayFirst)
+{
+    addGroup(QStringLiteral("78"), QStringLiteral("مجموعة التواريخ"));
+    addItem(QStringLiteral("7801"), QStringLiteral("78"), QStringLiteral("صنف له تاريخ"));
+    {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("update STOCK set EDATE = '2026-05-31' where ITEMNO = '7801'"));
+        tr.commit();
+    }
+    ui::TStockF screen(*session);
+    ASSERT_TRUE(screen.positionOn(QStringLiteral("7801")));
+    EXPECT_EQ(screen.DBEEDate->text(), QStringLiteral("2026/05/31"));
+    screen.editItem();
+    EXPECT_EQ(screen.DBEEDate->text(), QStringLiteral("31/05/2026"));
+}
