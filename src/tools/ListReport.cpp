@@ -306,8 +306,10 @@ private:
         const double top = f.bottom() - footH_ + 1.5;
         p.line(QPointF(f.left(), top), QPointF(f.right(), top), kThin);
         const QRectF band(f.left(), top + 0.5, f.width(), footH_ - 2);
-        const QString pageText = QStringLiteral("صفحة ") + isolate(QString::number(index + 1)) + QStringLiteral(" من ") +
-                                 isolate(QString::number(count));
+        const QString pageText = !r_.pageCaption.isEmpty()
+                                     ? r_.pageCaption + isolate(QString::number(index + 1))
+                                     : QStringLiteral("صفحة ") + isolate(QString::number(index + 1)) +
+                                           QStringLiteral(" من ") + isolate(QString::number(count));
         p.text(band, pageText, smallFont_, Qt::AlignHCenter | Qt::AlignVCenter);
         const QString when = QStringLiteral("تاريخ الطباعة: ") +
                              isolate(QLocale::c().toString(printedAt_, QStringLiteral("yyyy/MM/dd hh:mm")));

@@ -42,6 +42,7 @@ struct ListReport {
     QString grandTotalCaption = QStringLiteral("الإجمالي");
 
     QString userName;          // page footer, when not empty
+    QString pageCaption;       // page footer: this caption and the page number; empty: "صفحة n من m"
     QDateTime printedAt;       // page footer; invalid = now
 
     qreal fontSize = 9;        // detail rows; headings are sized from it

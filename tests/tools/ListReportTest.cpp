@@ -107,6 +107,12 @@ TEST(ListReport, ThreePagePdfCarriesHeadingNamesAndPageFooter)
     EXPECT_TRUE(first.contains(QStringLiteral("قلم حبر أزرق 1")));
     // pdftotext guesses spaces where Arabic meets digits: compare the footer without them.
     EXPECT_TRUE(noSpaces(first).contains(QStringLiteral("صفحة1من3")));
+    // A report with a page caption of its own (the item list's "صفحة:  ") shows it and the number.
+    ListReport captioned = sampleReport(90);
+    captioned.pageCaption = QStringLiteral("صفحة:  ");
+    const Document second = layoutList(captioned);
+    ASSERT_EQ(second.pageCount(), 3);
+    EXPECT_TRUE(hasText(second.pages[1], QStringLiteral("صفحة:  ") + isolate(QStringLiteral("2"))));
     EXPECT_TRUE(first.contains(QStringLiteral("2024/03/05"))); // a date cell
     const QString last = pdfPageText(pdf, 3);
     EXPECT_TRUE(noSpaces(last).contains(QStringLiteral("صفحة3من3"))) << last.toStdString();

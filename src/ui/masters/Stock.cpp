@@ -734,6 +734,7 @@ tools::ListReport TStockF::listReport() const
     r.telephone = s_.mTelNo;
     r.userName = s_.UNM;
     r.title = QStringLiteral("قـائـمـة بأرقــام وأسـماء الأصــنـاف");
+    r.pageCaption = QStringLiteral("صفحة:  "); // the item list's own footer
     if (!listGroup_.isEmpty()) {
         QString name;
         for (const masters::ItemGroup& g : groups_)
@@ -798,6 +799,11 @@ void TStockF::exportList()
     if (pages->currentIndex() != 1)
         return;
     exportToExcel(this, listTable(), StatusBar);
+    // As after every export, the list stands on its first row again.
+    if (DBGList->model() && DBGList->model()->rowCount() > 0) {
+        DBGList->setCurrentIndex(DBGList->model()->index(0, 0));
+        DBGList->scrollToTop();
+    }
 }
 
 // ---- Extra barcodes --------------------------------------------------------------------------
