@@ -247,11 +247,13 @@ public:
                       {{QStringLiteral("ITEMNO"), QStringLiteral("رقم الصنف"), 14, Align::Start, true},
                        {QStringLiteral("DESCR"), QStringLiteral("الـبــيــــــــان"), 40, Align::Start, true},
                        {QStringLiteral("QONHND"), QStringLiteral("المخـزون"), 12, Align::End, true},
+                       // The stock is counted in the large unit: its name stands beside it.
+                       {QStringLiteral("UNIT"), QStringLiteral("بالوحدة"), 8, Align::Start, true},
                        {QStringLiteral("UPRICE"), QStringLiteral("سعر البيع"), 12, Align::End, true},
                        {QStringLiteral("MINSTOCK"), QStringLiteral("الحد الأدنى"), 8, Align::End, true},
                        {QStringLiteral("FLAG"), QStringLiteral("?"), 1, Align::Center, true},
                        {QStringLiteral("LOCATION"), QStringLiteral("الموقع بالمستودع"), 8, Align::Start, false}},
-                      QStringLiteral("SELECT ITEMNO, DESCR, ONHAND, UPRICE, QUNITS, MINSTOCK, LOCATION FROM STOCK"))
+                      QStringLiteral("SELECT ITEMNO, DESCR, ONHAND, UNIT, UPRICE, QUNITS, MINSTOCK, LOCATION FROM STOCK"))
     {
         ItemSearch::setText(QString());
     }
@@ -280,7 +282,7 @@ public:
     {
         // The page's items, read from STOCK in the page's order.
         const auto page = [](const QString& pick) {
-            return QStringLiteral("SELECT S.ITEMNO, S.DESCR, S.ONHAND, S.UPRICE, S.QUNITS, S.MINSTOCK, S.LOCATION "
+            return QStringLiteral("SELECT S.ITEMNO, S.DESCR, S.ONHAND, S.UNIT, S.UPRICE, S.QUNITS, S.MINSTOCK, S.LOCATION "
                                   "FROM (%1) P JOIN STOCK S ON S.ITEMNO = P.ITEMNO ORDER BY P.DESCR, P.ITEMNO")
                 .arg(pick);
         };
@@ -313,6 +315,7 @@ protected:
         return {r.text(QStringLiteral("ITEMNO")),
                 r.text(QStringLiteral("DESCR")),
                 qOnHand.round<2>().toString(),
+                r.text(QStringLiteral("UNIT")),
                 upr.isEmpty() ? QStringLiteral("0.00") : upr,
                 QString::number(minStock),
                 qOnHand < core::Qty::fromInt(minStock) ? QStringLiteral("?") : QString(),

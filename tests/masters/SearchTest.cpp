@@ -13,8 +13,8 @@ protected:
     void SetUp() override
     {
         MastersTest::SetUp();
-        exec({"INSERT INTO STOCK (ITEMNO, DESCR, ONHAND, QUNITS, UPRICE, MINSTOCK, LOCATION) VALUES "
-              "('12', 'Pen blue', 30, 12, 4.5, 3, 'A-01')",
+        exec({"INSERT INTO STOCK (ITEMNO, DESCR, ONHAND, QUNITS, UPRICE, MINSTOCK, LOCATION, UNIT) VALUES "
+              "('12', 'Pen blue', 30, 12, 4.5, 3, 'A-01', 'box')",
               "INSERT INTO STOCK (ITEMNO, DESCR, ONHAND, QUNITS, UPRICE, MINSTOCK) VALUES ('125', 'قلم رصاص', 40, 1, 1, 5)",
               "INSERT INTO STOCK (ITEMNO, DESCR, ONHAND, QUNITS) VALUES ('12a', 'O''Brien pen', 0, 1)",
               "INSERT INTO STOCK (ITEMNO, DESCR, ONHAND, QUNITS) VALUES ('130', '50% off_sale', 0, 0)",
@@ -67,13 +67,14 @@ TEST_F(Search, ItemGridShowsLargeUnitsAndTheReorderFlag)
     EXPECT_EQ(q->caption(), "بحث في بنود الأصـناف");
     QStringList captions;
     for (const auto& c : q->columns()) captions << c.caption;
-    EXPECT_EQ(captions, QStringList({"رقم الصنف", "الـبــيــــــــان", "المخـزون", "سعر البيع", "الحد الأدنى", "?",
-                                     "الموقع بالمستودع"}));
+    EXPECT_EQ(captions, QStringList({"رقم الصنف", "الـبــيــــــــان", "المخـزون", "بالوحدة", "سعر البيع", "الحد الأدنى",
+                                     "?", "الموقع بالمستودع"}));
     q->setText("12");
     const auto rows = q->fetch(0, 2);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].cells, QStringList({"12", "Pen blue", "2.50", "4.50", "3", "?", "A-01"}));
-    EXPECT_EQ(rows[1].cells, QStringList({"125", "قلم رصاص", "40.00", "1.00", "5", "", ""}));
+    // The stock in large units, with the large unit's name beside it.
+    EXPECT_EQ(rows[0].cells, QStringList({"12", "Pen blue", "2.50", "box", "4.50", "3", "?", "A-01"}));
+    EXPECT_EQ(rows[1].cells, QStringList({"125", "قلم رصاص", "40.00", "", "1.00", "5", "", ""}));
     q->setText("130"); // QUNITS 0: no quotient
     EXPECT_EQ(q->fetch(0, 1).value(0).value(q->columnIndex("QONHND")), "0.00");
 }
@@ -88,7 +89,7 @@ TEST_F(Search, PagesFollowTheOrder)
 
     masters::SearchModel model(masters::makeItemSearch(*session), nullptr, 4);
     EXPECT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(model.columnCount(), 6); // LOCATION is outside the grid
+    EXPECT_EQ(model.columnCount(), 7); // LOCATION is outside the grid
     EXPECT_TRUE(model.canFetchMore({}));
     model.fetchMore({});
     EXPECT_EQ(model.rowCount(), 6);

@@ -474,7 +474,8 @@ void TQtySoldF::showCurrentLine()
     }
     const std::optional<masters::Item>& item = panelItem_;
     LblDescr->setText(item ? item->DESCR : QString());
-    LblOnHand->setText(item ? format2(item->ONHAND.toDecimal()) : QString());
+    // Stock is kept in the small unit; its name says so.
+    LblOnHand->setText(item ? format2(item->ONHAND.toDecimal()) + QLatin1Char(' ') + item->SUBUNIT.trimmed() : QString());
     LblLocation->setText(item ? item->LOCATION : QString());
     LblUCost->setText(line && item ? m2(line->UCOST) : QString());
 }

@@ -299,7 +299,7 @@ void TStockF::buildList(QWidget* page)
     layout->addLayout(filters);
 
     listModel_ = new masters_ui::TextTableModel(
-        {QStringLiteral("رقم الصـنف"), QStringLiteral("الــبـــيـــــــــــــــان"), QStringLiteral("الـكـمـيـة"),
+        {QStringLiteral("رقم الصـنف"), QStringLiteral("الــبـــيـــــــــــــــان"), QStringLiteral("الكمية بالصغرى"),
          QStringLiteral("التكلفة"), QStringLiteral("سعر البيع"), QStringLiteral("الوحـدة"), QStringLiteral("الصغرى"),
          QStringLiteral("الشد")},
         this);
