@@ -1,5 +1,10 @@
 // Numbers and dates look the same on every machine.
+#include "UiTest.h"
+#include "ui/common/FigureDelegate.h"
 #include "ui/common/Format.h"
+
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +41,31 @@ TEST(ScreenFormat, DatesShowYearFirstAndAreTypedDayFirst)
     EXPECT_EQ(kv::ui::parseTypedDate(QStringLiteral("15/06/1445")), d);
     EXPECT_FALSE(kv::ui::parseTypedDate(QStringLiteral("31/02/2024")).isValid());
     EXPECT_EQ(kv::ui::formatDate(QDate()), QString());
+}
+
+// In a right-to-left grid a figure is laid out left to right (the minus sign before the digits),
+// text keeps the grid's direction.
+TEST(FigureDelegate, FiguresAreLaidOutLeftToRight)
+{
+    kv::test::uiApp();
+    struct Probe : kv::ui::FigureDelegate {
+        using FigureDelegate::FigureDelegate;
+        using FigureDelegate::initStyleOption;
+    };
+    QStandardItemModel model(1, 1);
+    QTableView view;
+    view.setLayoutDirection(Qt::RightToLeft);
+    view.setModel(&model);
+    Probe delegate(&view);
+    const struct {
+        const char* text;
+        Qt::LayoutDirection direction;
+    } cases[] = {{"-3.00", Qt::LeftToRight}, {"148.42", Qt::LeftToRight}, {"كرتون", Qt::RightToLeft}, {"", Qt::RightToLeft}};
+    for (const auto& c : cases) {
+        model.setData(model.index(0, 0), QString::fromUtf8(c.text));
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        delegate.initStyleOption(&option, model.index(0, 0));
+        EXPECT_EQ(option.direction, c.direction) << c.text;
+    }
 }

@@ -1,5 +1,6 @@
 #include "ui/common/EntryGrid.h"
 
+#include "ui/common/FigureDelegate.h"
 #include "ui/common/Guard.h"
 
 #include <QFocusEvent>
@@ -11,9 +12,9 @@ namespace kv::ui {
 
 // Knows the grid's open editor, marks the commit, and turns Tab in an editor into the grid's
 // Enter (commit, close, then the screen's move) instead of the view's step to the next cell.
-class EntryGridDelegate : public QStyledItemDelegate {
+class EntryGridDelegate : public FigureDelegate {
 public:
-    explicit EntryGridDelegate(EntryGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit EntryGridDelegate(EntryGrid* grid) : FigureDelegate(grid), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -35,16 +36,6 @@ public:
     }
 
 protected:
-    // A figure is laid out left to right inside its cell, so that a right-to-left grid shows
-    // "-3.00" and not "3.00-".
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString& t = option->text;
-        if (!t.isEmpty() && (t.front().isDigit() || t.front() == QLatin1Char('-')) && t.front().script() != QChar::Script_Arabic)
-            option->direction = Qt::LeftToRight;
-    }
-
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && grid_->active && grid_->active()) {

@@ -126,6 +126,11 @@ TQtySoldF::TQtySoldF(core::Session& session, QWidget* parent)
     blink_->setInterval(500);
     connect(blink_, &QTimer::timeout, this, [this] { blink(); });
 
+    // Figures read left to right inside their boxes ("-3.00", not "3.00-").
+    for (QLabel* figure : {LblPrevBal, LblSubAmnt, LblDisVal, LblDisPer, LblAmount, LblVTax, LblInvTot, LblCurBal,
+                           LblOnHand, LblUCost})
+        figure->setLayoutDirection(Qt::LeftToRight);
+
     EnterMovesNext::install(this);
     resize(1180, 680);
     openWorkflow();

@@ -1,5 +1,6 @@
 #include "ui/masters/MasterUi.h"
 
+#include "ui/common/FigureDelegate.h"
 #include "ui/common/Guard.h"
 
 #include "core/Session.h"
@@ -129,6 +130,7 @@ QTableView* listGrid(QAbstractItemModel* model, QWidget* parent, const QString& 
     auto* v = new QTableView(parent);
     v->setObjectName(objectName);
     v->setModel(model);
+    v->setItemDelegate(new FigureDelegate(v)); // "-3.00", not "3.00-"
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
