@@ -64,7 +64,14 @@ QString formatDate(const QDate& date)
 bool isHijriYear(const QString& year)
 {
     const int y = yearNumber(year);
-    return y > 0 && y < 1900;
+    return y > 0 && y <= 1900; // "a year number up to 1900"
+}
+
+bool acceptableHijri(const QDate& d)
+{
+    // The official calendar's months have 29 or 30 days as the moon decides, so any day up to the
+    // 30th is accepted; the arithmetic calendar only proposes dates.
+    return d.isValid() && d.day() <= 30;
 }
 
 bool storableHijri(int y, int m, int d)
@@ -76,7 +83,16 @@ QDate addHijriDays(const QDate& storedHijri, int days)
 {
     if (!storedHijri.isValid())
         return {};
-    const int y = storedHijri.year(), m = storedHijri.month(), d = storedHijri.day();
+    if (days == 0)
+        return acceptableHijri(storedHijri) ? storedHijri : QDate();
+    const int y = storedHijri.year(), m = storedHijri.month();
+    int d = storedHijri.day();
+    // A 30th the arithmetic calendar does not have (its month has 29 days, the official one 30):
+    // the next day is the 1st, the day before the 29th.
+    if (d == 30 && !hijriCalendar().isDateValid(y, m, 30) && hijriCalendar().isDateValid(y, m, 29)) {
+        d = 29;
+        if (days < 0) ++days;
+    }
     const QDate day = hijriCalendar().dateFromParts(y, m, d);
     if (!day.isValid())
         return {};

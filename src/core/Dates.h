@@ -20,7 +20,12 @@ QString formatDate(const QDate& date);
 // A fiscal year is Hijri when its number is below 1900. Non-numeric text is not a Hijri year.
 bool isHijriYear(const QString& year);
 
-// Whether the Hijri day y/m/d exists and can be kept as a DATE with the same numbers.
+// A Hijri date a user may confirm or type: a DATE (so its numbers are a Gregorian day too) whose
+// day is at most 30. The official calendar decides whether a month has 29 or 30 days, not the
+// arithmetic calendar.
+bool acceptableHijri(const QDate& d);
+// Whether the Hijri day y/m/d exists in the arithmetic calendar and can be kept as a DATE with the
+// same numbers.
 bool storableHijri(int y, int m, int d);
 // The Hijri date `days` days after (or before, when negative) the stored Hijri date. Invalid when
 // the input is not a storable Hijri date or the result cannot be kept as a DATE.

@@ -66,7 +66,7 @@ struct Session {
     // The rights test of every screen.
     bool allowed(Right r) const { return core::allowed(vAdmin, rights, r); }
     bool isAdmin() const { return vAdmin == QLatin1String("SV"); }
-    bool isHijriYear() const; // CurrYr as a number below 1900
+    bool isHijriYear() const; // CurrYr as a number up to 1900
     // Opens both databases again after a lost connection (throws DbError while the server is away).
     // The connections are the session's shared resources, so this works on a const session too.
     void reconnect() const;

@@ -199,7 +199,7 @@ HijriProposal beginHijriConfirmation(Session& s, const QDate& today) {
 }
 
 bool confirmHijriDate(Session& s, const QDate& gdate, const QDate& hdate, QString* error) {
-    if (!hdate.isValid() || !storableHijri(hdate.year(), hdate.month(), hdate.day())) {
+    if (!acceptableHijri(hdate)) {
         if (error) *error = s.msg.mNoDte.isEmpty() ? QStringLiteral("التاريخ غير صحيح") : s.msg.mNoDte;
         return false;
     }

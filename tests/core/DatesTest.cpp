@@ -44,7 +44,7 @@ TEST(Dates, HijriYear)
 {
     struct Case { const char* year; bool hijri; };
     const Case cases[] = {
-        {"1445", true}, {"1899", true}, {"1900", false}, {"2024", false},
+        {"1445", true}, {"1899", true}, {"1900", true}, {"1901", false}, {"2024", false},
         {" 1445 ", true}, {"", false}, {"14a5", false}, {"abc", false}, {"-5", false},
     };
     for (const Case& c : cases)
@@ -85,6 +85,10 @@ TEST(Dates, AddHijriDays)
         {QDate(1445, 12, 29), 1, QDate(1445, 12, 30)},
         {QDate(1445, 6, 15), 354, QDate(1446, 6, 14)}, // 1445 has 355 days
         {QDate(1445, 1, 31), 1, QDate()},             // not a Hijri day
+        // A 30th the official calendar had where the arithmetic one counts 29 days.
+        {QDate(1444, 12, 30), 0, QDate(1444, 12, 30)},
+        {QDate(1444, 12, 30), 1, QDate(1445, 1, 1)},
+        {QDate(1444, 12, 30), -1, QDate(1444, 12, 29)},
         {QDate(), 1, QDate()},
     };
     for (const Case& c : cases) {

@@ -127,6 +127,11 @@ TEST(Startup, HijriYearAsksForTheDateAndAdvancesIt) {
     // A Hijri day with no Gregorian twin cannot be stored.
     EXPECT_FALSE(confirmHijriDate(s, p.gdate, QDate(), &err));
     EXPECT_EQ(err, QStringLiteral("التاريخ غير صحيح"));
+    EXPECT_FALSE(confirmHijriDate(s, p.gdate, QDate(1447, 9, 31), &err));
+    // The 30th of a month the arithmetic calendar gives 29 days (Shawwal, an even month) is a
+    // real date when the moon says so, and is confirmed.
+    ASSERT_TRUE(confirmHijriDate(s, p.gdate, QDate(1447, 10, 30), &err)) << err.toStdString();
+    EXPECT_EQ(s.mcHDate, QDate(1447, 10, 30));
     ASSERT_FALSE(st.finish().has_value());
 }
 
