@@ -199,4 +199,33 @@ PageSetup PageSetup::custom(double widthMm, double heightMm, QMarginsF marginsMm
     return p;
 }
 
+void forEachSymbolMark(const ModuleMatrix& m, const QRectF& box, bool dotty,
+                       const std::function<void(const QRectF& run)>& bar,
+                       const std::function<void(const QRectF& dotBox)>& dot)
+{
+    if (m.isEmpty()) return;
+    const double mw = box.width() / m.width, mh = box.height() / m.height;
+    for (int y = 0; y < m.height; ++y) {
+        int x = 0;
+        while (x < m.width) {
+            if (!m.at(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < m.width && m.at(end, y))
+                ++end;
+            const QRectF run(box.left() + x * mw, box.top() + y * mh, (end - x) * mw, mh);
+            if (!dotty) {
+                bar(run);
+            } else {
+                for (int k = x; k < end; ++k)
+                    for (double cy = run.top(); cy + mw <= run.bottom() + 1e-4; cy += mw * 1.5)
+                        dot(QRectF(box.left() + k * mw, cy, mw, mw));
+            }
+            x = end;
+        }
+    }
+}
+
 } // namespace kv::tools

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -101,6 +102,13 @@ struct ModuleMatrix {
     bool isEmpty() const { return width <= 0 || height <= 0; }
     bool at(int x, int y) const { return dark[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0; }
 };
+
+// The marks of a symbol filling `box` (any unit), as every renderer draws them: each run of dark
+// modules in a row as one rectangle, or, for a dotty symbol, each dark module as a column of
+// round dots one module wide, 1.5 modules apart.
+void forEachSymbolMark(const ModuleMatrix& m, const QRectF& box, bool dotty,
+                       const std::function<void(const QRectF& run)>& bar,
+                       const std::function<void(const QRectF& dotBox)>& dot);
 
 struct SymbolItem {
     QRectF rect;          // mm; modules are stretched to fill it

@@ -452,33 +452,11 @@ void Painter::symbol(const SymbolItem& it)
         cairo_fill(cr_);
     }
     // All dark modules as one path: no seams between neighbours.
-    const double mw = w / m.width, mh = h / m.height;
-    for (int y = 0; y < m.height; ++y) {
-        int x = 0;
-        while (x < m.width) {
-            if (!m.at(x, y)) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < m.width && m.at(end, y))
-                ++end;
-            const QRectF run(box.left() + x * mw, box.top() + y * mh, (end - x) * mw, mh);
-            if (!it.dotty) {
-                addRect(cr_, run);
-            } else {
-                // Each module as a column of dots one module wide.
-                for (int k = x; k < end; ++k) {
-                    const double d = mw;
-                    for (double cy = run.top(); cy + d <= run.bottom() + 1e-4; cy += d * 1.5) {
-                        cairo_new_sub_path(cr_);
-                        cairo_arc(cr_, box.left() + k * mw + d / 2, cy + d / 2, d / 2, 0, 2 * std::numbers::pi);
-                    }
-                }
-            }
-            x = end;
-        }
-    }
+    forEachSymbolMark(m, box, it.dotty, [&](const QRectF& run) { addRect(cr_, run); },
+                      [&](const QRectF& dot) {
+                          cairo_new_sub_path(cr_);
+                          cairo_arc(cr_, dot.center().x(), dot.center().y(), dot.width() / 2, 0, 2 * std::numbers::pi);
+                      });
     setColor(cr_, it.fore);
     cairo_fill(cr_);
 }

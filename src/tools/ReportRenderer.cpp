@@ -90,31 +90,8 @@ void paintSymbol(QPainter& p, const SymbolItem& it, const Scale& s)
         p.fillRect(box, it.back);
     p.setPen(Qt::NoPen);
     p.setBrush(it.fore);
-    const double mw = w / m.width, mh = h / m.height;
-    for (int y = 0; y < m.height; ++y) {
-        int x = 0;
-        while (x < m.width) {
-            if (!m.at(x, y)) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < m.width && m.at(end, y))
-                ++end;
-            const QRectF run(box.left() + x * mw, box.top() + y * mh, (end - x) * mw, mh);
-            if (!it.dotty) {
-                p.drawRect(run);
-            } else {
-                // Each module as a column of dots one module wide.
-                for (int k = x; k < end; ++k) {
-                    const double d = mw;
-                    for (double cy = run.top(); cy + d <= run.bottom() + 0.01; cy += d * 1.5)
-                        p.drawEllipse(QRectF(box.left() + k * mw, cy, d, d));
-                }
-            }
-            x = end;
-        }
-    }
+    forEachSymbolMark(m, box, it.dotty, [&](const QRectF& run) { p.drawRect(run); },
+                      [&](const QRectF& dot) { p.drawEllipse(dot); });
     p.restore();
 }
 
