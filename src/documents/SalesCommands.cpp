@@ -109,20 +109,20 @@ Outcome addBuyerTaxCode(core::Session& s, int invSel, const QString& code)
 
 bool invoiceNeedsRepair(const core::Session& s, int invSel, int currentLno, bool armed)
 {
+    if (!armed && currentLno <= 0) return false;
+    // One read on every step to the next invoice: armed, any line; otherwise the line the grid
+    // stands on (which exists only when the invoice has lines).
     db::Transaction tr(*s.MainDB);
-    const bool hasLines = db::scalar(tr, QStringLiteral("select first 1 1 from TRANS3D where INVSEL = :N"),
-                                     {{"N", db::toValue(invSel)}}).index() != 0;
-    bool needs = hasLines && armed;
-    if (hasLines && !needs && currentLno > 0) {
-        // The line the grid stands on.
-        db::Query q(tr, QStringLiteral("select QSOLD, UINDEX, ACCTNO from TRANS3D where INVSEL = :N and LNO = :L"));
-        q.bind(QStringLiteral("N"), invSel).bind(QStringLiteral("L"), currentLno);
-        q.execute();
-        if (q.next())
-            needs = q.decimal(QStringLiteral("QSOLD"), 4).units == 0 || q.integer(QStringLiteral("UINDEX")) == 0
-                    || blank(q.text(QStringLiteral("ACCTNO")));
-        while (q.next()) {}
-    }
+    db::Query q(tr, armed ? QStringLiteral("select first 1 QSOLD, UINDEX, ACCTNO from TRANS3D where INVSEL = :N")
+                          : QStringLiteral("select QSOLD, UINDEX, ACCTNO from TRANS3D where INVSEL = :N and LNO = :L"));
+    q.bind(QStringLiteral("N"), invSel);
+    if (!armed) q.bind(QStringLiteral("L"), currentLno);
+    q.execute();
+    bool needs = false;
+    if (q.next())
+        needs = armed || q.decimal(QStringLiteral("QSOLD"), 4).units == 0 || q.integer(QStringLiteral("UINDEX")) == 0
+                || blank(q.text(QStringLiteral("ACCTNO")));
+    while (q.next()) {}
     tr.commit();
     return needs;
 }

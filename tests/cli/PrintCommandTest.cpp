@@ -36,12 +36,7 @@ Result kvadmin(const QStringList& args)
 
 int saveInvoice(core::Session& s)
 {
-    s.msg.load(0);
-    s.vAdmin = QStringLiteral("SV");
-    s.UNM = QStringLiteral("tester");
-    s.LTrDate = QDate(2026, 1, 1);
-    s.gXQSel = QStringLiteral("F");
-    s.gBCUse = QStringLiteral("F");
+    test::useSalesTestSettings(s);
     {
         db::Transaction tr(*s.MainDB);
         tr.execute(QStringLiteral("update STOCK set UPRICE = 100, UPRICEC = 110 where ITEMNO = '10003'"));

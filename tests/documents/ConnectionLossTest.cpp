@@ -81,12 +81,7 @@ TEST(ConnectionLoss, ASaveAfterTheServerRestartedIsNotBusyAndWorksOnceReconnecte
     core::Startup st(s);
     ASSERT_FALSE(st.openDatabases());
     ASSERT_FALSE(st.finish());
-    s.msg.load(0);
-    s.vAdmin = QStringLiteral("SV");
-    s.UNM = QStringLiteral("tester");
-    s.LTrDate = QDate(2026, 1, 1);
-    s.gXQSel = QStringLiteral("F");
-    s.gBCUse = QStringLiteral("F");
+    test::useSalesTestSettings(s);
 
     documents::SalesInvoice inv(s);
     inv.header.TRDATE = QDate(2026, 3, 15);

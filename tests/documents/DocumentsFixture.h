@@ -41,12 +41,7 @@ protected:
     void SetUp() override
     {
         session = openSession(*folder_);
-        session->msg.load(0);
-        session->vAdmin = QStringLiteral("SV");
-        session->UNM = QStringLiteral("tester");
-        session->LTrDate = QDate(2026, 1, 1);
-        session->gXQSel = QStringLiteral("F");
-        session->gBCUse = QStringLiteral("F");
+        useSalesTestSettings(*session);
         session->mVatTx = 15;
     }
 

@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <ZXing/ReadBarcode.h>
+#include "support/Symbols.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,15 +31,6 @@ void guiApp()
     static char name[] = "kv_documents_tests";
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv); // lives until the process ends
-}
-
-QString decodeQr(const QImage& page)
-{
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    return r.isValid() ? QString::fromStdWString(r.text()) : QString();
 }
 
 // pdftotext adds direction marks and guesses spaces where Arabic meets digits: compare without
@@ -130,7 +121,7 @@ TEST_F(InvoicePrint, QrTitleAndWordsOfBothLayouts)
         const auto doc = documents::layoutInvoice(*session, *inv);
         ASSERT_TRUE(doc.has_value());
         const QString payload = documents::invoiceQrPayload(*session, inv->header);
-        EXPECT_EQ(decodeQr(tools::ReportRenderer::pageImage(*doc, 0, 200)), payload);
+        EXPECT_EQ(test::decodeQr(tools::ReportRenderer::pageImage(*doc, 0, 200)), payload);
 
         const QString pdf = tmp.filePath(QStringLiteral("inv%1.pdf").arg(number));
         ASSERT_EQ(tools::ReportRenderer::writePdf(*doc, pdf), QString());

@@ -40,5 +40,8 @@ QString makeServerDatabase(const Server& s, const QString& script);
 // A session connected to a data folder on the embedded engine, as start-up leaves it
 // (before the login). Fails the test on error.
 std::unique_ptr<core::Session> openSession(const DataFolder& f);
+// What the sales tests type invoices under: the catalogue, a supervisor "tester", 2026/01/01 as
+// the latest document date, no stock or barcode checks.
+void useSalesTestSettings(core::Session& s);
 
 } // namespace kv::test

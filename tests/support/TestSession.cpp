@@ -32,4 +32,13 @@ std::unique_ptr<core::Session> openSession(const DataFolder& f) {
     return s;
 }
 
+void useSalesTestSettings(core::Session& s) {
+    s.msg.load(0);
+    s.vAdmin = QStringLiteral("SV");
+    s.UNM = QStringLiteral("tester");
+    s.LTrDate = QDate(2026, 1, 1);
+    s.gXQSel = QStringLiteral("F");
+    s.gBCUse = QStringLiteral("F");
+}
+
 } // namespace kv::test

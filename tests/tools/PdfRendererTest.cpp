@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
-#include <ZXing/ReadBarcode.h>
+#include "support/Symbols.h"
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -77,15 +77,6 @@ Ink inkOf(const QImage& page)
         }
     }
     return ink;
-}
-
-QString decodeQr(const QImage& page)
-{
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    return r.isValid() ? QString::fromStdWString(r.text()) : QString();
 }
 
 // A logo-like picture: dark frame, coloured inside, a transparent corner.
@@ -220,7 +211,7 @@ TEST(PdfRenderer, EveryItemKindLooksAsOnThePainterPage)
         EXPECT_NEAR(a.box.top(), b.box.top(), 3);
         EXPECT_NEAR(a.box.bottom(), b.box.bottom(), 3);
         if (QLatin1String(c.what) == QLatin1String("QR symbol")) {
-            EXPECT_EQ(decodeQr(drawn), kQrPayload);
+            EXPECT_EQ(test::decodeQr(drawn), kQrPayload);
         }
     }
 }

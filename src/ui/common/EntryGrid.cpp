@@ -120,9 +120,7 @@ bool EntryGrid::settle()
 bool EntryGrid::finishEditing()
 {
     if (QWidget* e = editor_.data()) {
-        committing_ = true;
-        commitData(e);
-        committing_ = false;
+        commitData(e); // the delegate marks the commit: the cell is queued, and taken just below
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
     moveRequested_ = false; // a command runs now; a queued move would act on a grid it changed

@@ -16,6 +16,7 @@ namespace {
 
 core::Session* session_ = nullptr;
 bool inRecovery_ = false;
+bool ending_ = false;
 
 QString lostText(const core::Session* s)
 {
@@ -41,11 +42,9 @@ bool askRetry(QWidget* parent, const QString& text)
 } // namespace
 
 void setGuardSession(core::Session* session) { session_ = session; }
-
-namespace { bool ending_ = false; }
+core::Session* guardSession() { return session_; }
 void setRunEnding(bool ending) { ending_ = ending; }
 bool runEnding() { return ending_; }
-core::Session* guardSession() { return session_; }
 
 bool recoverConnection(QWidget* parent, const core::Session& s)
 {
@@ -70,6 +69,16 @@ bool recoverConnection(QWidget* parent, const core::Session& s)
     return open;
 }
 
+void showDbFailure(QWidget* parent, const core::Session* session, const db::DbError& e)
+{
+    if (e.isConnectionLost()) {
+        if (session) recoverConnection(parent, *session);
+        else showError(parent, lostText(nullptr) + QStringLiteral("\n") + e.text());
+    } else {
+        showError(parent, e.isBusy() && session ? session->msg.mInUse : e.text());
+    }
+}
+
 bool guarded(QWidget* parent, const std::function<void()>& command)
 {
     return guarded(parent, session_, command);
@@ -83,15 +92,7 @@ bool guarded(QWidget* parent, core::Session* session, const std::function<void()
         return true;
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "kvstock: %s\n", e.what());
-        if (ending_) return false;
-        if (e.isConnectionLost()) {
-            if (session) recoverConnection(owner.data(), *session);
-            else showError(owner.data(), lostText(nullptr) + QStringLiteral("\n") + e.text());
-        } else if (e.isBusy()) {
-            showError(owner.data(), session ? session->msg.mInUse : e.text());
-        } else {
-            showError(owner.data(), e.text());
-        }
+        if (!ending_) showDbFailure(owner.data(), session, e);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kvstock: %s\n", e.what());
         if (!ending_) showError(owner.data(), QString::fromUtf8(e.what()));

@@ -10,6 +10,7 @@
 class QWidget;
 
 namespace kv::core { struct Session; }
+namespace kv::db { class DbError; }
 
 namespace kv::ui {
 
@@ -34,6 +35,10 @@ auto guard(QWidget* parent, F f)
 // failing command is only logged, so that the screens close without waiting for anyone.
 void setRunEnding(bool ending);
 bool runEnding();
+
+// A database failure as every screen shows it: a lost connection is recovered (recoverConnection),
+// a busy row gives the catalogue's mInUse, anything else its own text.
+void showDbFailure(QWidget* parent, const core::Session* session, const db::DbError& e);
 
 // After a lost connection: tries to open both databases again, asking "retry?" while it fails.
 // True when they are open again.

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "db/Error.h"
+#include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
 
 #include <QFontMetrics>
@@ -240,7 +241,7 @@ void SearchWindow::choose(const QString& key)
     try {
         found = accept(key);
     } catch (const db::DbError& e) {
-        showError(this, e.isBusy() ? s_.msg.mInUse : e.text());
+        showDbFailure(this, &s_, e);
     }
     s_.mFound = found;
     chosen_ = found ? key : QString();

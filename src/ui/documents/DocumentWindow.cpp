@@ -174,14 +174,8 @@ void DocumentWindow::printDocument()
 // user says so; it is then rolled back.
 void DocumentWindow::reject()
 {
-    if (flow_.state() == documents::State::Entry && hasUnsavedWork() && !askYesNo(this, s_.msg.mUQuit)) return;
-    if (flow_.state() == documents::State::Entry) {
-        flow_.cancel();
-        setEditable(false);
-        endEntry();
-        refresh();
-    }
-    flow_.close();
+    cancelDocument();
+    if (flow_.state() == documents::State::Entry) return; // the user kept the entry
     QDialog::reject();
 }
 

@@ -48,11 +48,7 @@ void showCheck(QWidget* parent, const masters::Check& check)
 
 void showDbError(QWidget* parent, const core::Session& s, const db::DbError& e)
 {
-    if (e.isConnectionLost()) {
-        recoverConnection(parent, s);
-        return;
-    }
-    showError(parent, e.isBusy() ? s.msg.mInUse : e.text());
+    showDbFailure(parent, &s, e);
 }
 
 namespace {
