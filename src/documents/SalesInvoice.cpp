@@ -779,6 +779,7 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
         sl.unitCost = l.UCOST.round<4>();
         sl.lineTotal = l.grossValue();
         sl.docDate = h.TRDATE;
+        sl.baseQty = l.QSOLD; // the stock moves by what the line stores, so a delete takes back the same
         masters::applyStockEffect(tr, stock, masters::DocKind::Sale, masters::Direction::Save, sl);
     }
 

@@ -40,102 +40,71 @@ Price costPerSmallUnit(Price unitCost, int uIndex, Qty qUnits)
     return uIndex == 1 ? core::div<4>(unitCost, effectiveUnits(qUnits)) : unitCost;
 }
 
-namespace {
-
-using core::fixed_detail::i128;
-using core::fixed_detail::divRound;
-
-// (a_units at scale sa) as units at scale 8, for exact intermediate sums.
-i128 at8(std::int64_t units, int scale)
-{
-    return i128(units) * core::fixed_detail::pow10(8 - scale);
-}
-
-Money quotient2(i128 num8, i128 den8)
-{
-    // num / den, both at scale 8, to 2 decimals.
-    return Money::fromUnits(core::fixed_detail::narrow(divRound(num8 * 100, den8)));
-}
-
-} // namespace
-
-Money incomingCost(CostMethod m, Money ucost, StockQty onHand, Qty q, Money value, Price c)
-{
-    const Money cRounded = c.round<2>();
-    if (m == CostMethod::Last) return cRounded;
-    const Qty qStock = q.round<2>().round<4>();
-    const i128 newQty = at8(onHand.units(), 2) + at8(qStock.units(), 4);
-    if (onHand <= StockQty() || newQty == 0) return cRounded;
-    // UCOST × ONHAND is exact at scale 4.
-    const i128 worth = i128(ucost.units()) * onHand.units() * 10000 + at8(value.units(), 2);
-    return quotient2(worth, newQty);
-}
-
-Money reversalCost(CostMethod m, Money ucost, StockQty onHand, Qty q, Money value)
-{
-    if (m == CostMethod::Last) return ucost;
-    const Qty qStock = q.round<2>().round<4>();
-    const i128 rest = at8(onHand.units(), 2) - at8(qStock.units(), 4);
-    if (rest <= 0) return Money();
-    const i128 worth = i128(ucost.units()) * onHand.units() * 10000 - at8(value.units(), 2);
-    return quotient2(worth, rest);
-}
 
 namespace {
 
 // SQL pieces over the old row. Parameters: :UINDEX, :QTY (line quantity), :UCOSTL (line unit
-// cost), :V (line total), :D (document date), :EDATE (line expiry).
+// cost), :V (line total), :D (document date), :EDATE (line expiry), and when the line carries
+// them :QBASE (its base quantity) and :CQ (its value).
+//
+// Costs are carried exactly and rounded once, when UCOST or TOTCOST is written. Firebird divides
+// exact numbers by truncating at the sum of the scales; a truncation at a finer scale than the
+// final rounding never moves a result across a half-cent, so the cast at the end rounds the true
+// quotient.
 const char* const kUnits = "(CASE WHEN QUNITS > 0 THEN QUNITS ELSE 1 END)";
+const char* const kLineCost = "CAST(:UCOSTL AS NUMERIC(18,4))";
 
-QString baseQtySql()
-{
-    // Base quantity, rounded to the two decimals STOCK keeps.
-    return QStringLiteral("CAST(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN CAST(:QTY AS NUMERIC(18,4)) * %1 "
-                          "ELSE CAST(:QTY AS NUMERIC(18,4)) END AS NUMERIC(18,2))")
-        .arg(QLatin1String(kUnits));
-}
+struct Pieces {
+    QString q;     // base quantity, to the two decimals STOCK keeps
+    QString c;     // cost of one small unit, unrounded
+    QString cq;    // c × Q, unrounded (six decimals)
+};
 
-QString smallCostSql()
+Pieces pieces(const StockLine& line)
 {
-    // Cost of one small unit, to four decimals.
-    return QStringLiteral("CAST(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN CAST(:UCOSTL AS NUMERIC(18,4)) / %1 "
-                          "ELSE CAST(:UCOSTL AS NUMERIC(18,4)) END AS NUMERIC(18,4))")
-        .arg(QLatin1String(kUnits));
-}
-
-QString cTimesQSql()
-{
-    return QStringLiteral("CAST(%1 * %2 AS NUMERIC(18,2))").arg(smallCostSql(), baseQtySql());
+    Pieces p;
+    p.q = line.baseQty ? QStringLiteral("CAST(:QBASE AS NUMERIC(18,2))")
+                       : QStringLiteral("CAST(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN CAST(:QTY AS NUMERIC(18,4)) * %1 "
+                                        "ELSE CAST(:QTY AS NUMERIC(18,4)) END AS NUMERIC(18,2))")
+                             .arg(QLatin1String(kUnits));
+    p.c = QStringLiteral("(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 / %2 ELSE %1 END)")
+              .arg(QLatin1String(kLineCost), QLatin1String(kUnits));
+    // A line that carries its value knows its cost per small unit better than the card does.
+    if (line.value)
+        p.c = QStringLiteral("(CASE WHEN %1 <> 0 THEN CAST(:CQ AS NUMERIC(18,2)) / %1 ELSE %2 END)").arg(p.q, p.c);
+    p.cq = line.value ? QStringLiteral("CAST(:CQ AS NUMERIC(18,2))")
+                      : QStringLiteral("CAST(TRUNC(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 * %2 / %3 "
+                                       "ELSE %1 * %2 END, 6) AS NUMERIC(18,6))")
+                            .arg(QLatin1String(kLineCost), p.q, QLatin1String(kUnits));
+    return p;
 }
 
 const char* const kOnHand = "COALESCE(ONHAND, 0)";
 const char* const kUCost = "COALESCE(UCOST, 0)";
 
-QString incomingSql(CostMethod m, const QString& value)
+QString incomingSql(CostMethod m, const Pieces& p, const QString& value)
 {
-    const QString c = smallCostSql();
-    if (m == CostMethod::Last) return QStringLiteral("CAST(%1 AS NUMERIC(18,2))").arg(c);
-    const QString q = baseQtySql();
+    const QString c = QStringLiteral("CAST(%1 AS NUMERIC(18,2))").arg(p.c);
+    if (m == CostMethod::Last) return c;
     return QStringLiteral("CASE WHEN %1 > 0 AND %1 + %2 <> 0 "
                           "THEN CAST((%3 * %1 + %4) / (%1 + %2) AS NUMERIC(18,2)) "
-                          "ELSE CAST(%5 AS NUMERIC(18,2)) END")
-        .arg(QLatin1String(kOnHand), q, QLatin1String(kUCost), value, c);
+                          "ELSE %5 END")
+        .arg(QLatin1String(kOnHand), p.q, QLatin1String(kUCost), value, c);
 }
 
 // Incoming rule applied only when the line's cost per small unit is above 0.
-QString incomingWhenCostedSql(CostMethod m, const QString& value)
+QString incomingWhenCostedSql(CostMethod m, const Pieces& p, const QString& value)
 {
-    return QStringLiteral("CASE WHEN %1 > 0 THEN %2 ELSE UCOST END").arg(smallCostSql(), incomingSql(m, value));
+    return QStringLiteral("CASE WHEN %1 > 0 THEN %2 ELSE UCOST END").arg(p.c, incomingSql(m, p, value));
 }
 
-QString reversalSql(CostMethod m)
+QString reversalSql(CostMethod m, const Pieces& p)
 {
     if (m == CostMethod::Last) return QStringLiteral("UCOST");
-    const QString q = baseQtySql();
     return QStringLiteral("CASE WHEN %1 - %2 > 0 "
                           "THEN CAST((%3 * %1 - CAST(:V AS NUMERIC(18,2))) / (%1 - %2) AS NUMERIC(18,2)) "
                           "ELSE 0 END")
-        .arg(QLatin1String(kOnHand), q, QLatin1String(kUCost));
+        .arg(QLatin1String(kOnHand), p.q, QLatin1String(kUCost));
 }
 
 QString add(const char* column, const QString& amount, char sign)
@@ -148,7 +117,8 @@ QString add(const char* column, const QString& amount, char sign)
 bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKind kind, Direction direction,
                       const StockLine& line)
 {
-    const QString q = baseQtySql();
+    const Pieces p = pieces(line);
+    const QString& q = p.q;
     const QString v = QStringLiteral("CAST(:V AS NUMERIC(18,2))");
     const CostMethod m = settings.cost;
     const bool save = direction == Direction::Save;
@@ -163,7 +133,7 @@ bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKin
             << add("TOTCOST", v, save ? '+' : '-');
         usesV = true;
         if (save) {
-            set << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, v);
+            set << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, p, v);
             if (hasDate) {
                 set << QStringLiteral("LQTYIN = CAST(:D AS DATE)");
                 usesDate = true;
@@ -174,14 +144,14 @@ bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKin
                 usesExpiry = true;
             }
         } else {
-            set << QStringLiteral("UCOST = ") + reversalSql(m);
+            set << QStringLiteral("UCOST = ") + reversalSql(m, p);
         }
         break;
     case DocKind::Issue:
         set << add("QTYOUT", q, save ? '+' : '-') << add("ONHAND", q, save ? '-' : '+')
             << add("OUTCOST", v, save ? '+' : '-');
         usesV = true;
-        if (!save) set << QStringLiteral("UCOST = ") + incomingSql(m, v);
+        if (!save) set << QStringLiteral("UCOST = ") + incomingSql(m, p, v);
         break;
     case DocKind::Sale:
         where += QStringLiteral(" AND COALESCE(ARTNO, '') <> 'LB'");
@@ -195,13 +165,13 @@ bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKin
                 usesDate = true;
             }
         } else {
-            set << QStringLiteral("UCOST = ") + incomingSql(m, cTimesQSql());
+            set << QStringLiteral("UCOST = ") + incomingSql(m, p, p.cq);
         }
         break;
     case DocKind::Return:
         if (!save) throw std::logic_error("return vouchers are not deleted");
         set << add("QTYRET", q, '+') << add("ONHAND", q, '+') << add("OUTCOST", v, '-')
-            << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, cTimesQSql())
+            << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, p, p.cq)
             << QStringLiteral("QUNITS = ") + QLatin1String(kUnits);
         usesV = true;
         if (hasDate) {
@@ -214,12 +184,15 @@ bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKin
         break;
     case DocKind::OpeningBalance:
         if (save) {
-            set << add("QTYIN", q, '+') << add("ONHAND", q, '+') << add("TOTCOST", cTimesQSql(), '+')
-                << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, cTimesQSql())
+            set << add("QTYIN", q, '+') << add("ONHAND", q, '+') << add("TOTCOST", QStringLiteral("CAST(%1 AS NUMERIC(18,2))").arg(p.cq), '+')
+                << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, p, p.cq)
                 << QStringLiteral("QUNITS = ") + QLatin1String(kUnits);
         } else {
             set << add("QTYIN", q, '-') << add("ONHAND", q, '-')
-                << add("TOTCOST", QStringLiteral("CAST(CAST(:QTY AS NUMERIC(18,4)) * CAST(:UCOSTL AS NUMERIC(18,4)) AS NUMERIC(18,2))"), '-');
+                << add("TOTCOST", line.value ? p.cq
+                                             : QStringLiteral("CAST(CAST(:QTY AS NUMERIC(18,4)) * %1 AS NUMERIC(18,2))")
+                                                   .arg(QLatin1String(kLineCost)),
+                       '-');
         }
         break;
     }
@@ -234,6 +207,8 @@ bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKin
     bindIf("QTY", line.qty.toDecimal());
     bindIf("UCOSTL", line.unitCost.toDecimal());
     if (usesV) bindIf("V", line.lineTotal.toDecimal());
+    if (line.baseQty) bindIf("QBASE", line.baseQty->toDecimal());
+    if (line.value) bindIf("CQ", line.value->toDecimal());
     if (usesDate) bindIf("D", line.docDate);
     if (usesExpiry) bindIf("EDATE", line.expiry);
     return u.executeUpdate(QStringLiteral("STOCK"), where) > 0;

@@ -20,9 +20,12 @@
 // Units: STOCK counts in small units. A line in the large unit (UINDEX 1) has base quantity
 // qty × QUNITS and cost per small unit unitCost / QUNITS; in the small unit (UINDEX 2) both are
 // the line's own. The item's QUNITS is read by the UPDATE itself; a QUNITS of 0 (or less) counts
-// as 1. UCOST is written with two decimals, rounded half away from zero.
+// as 1. A line may carry its own base quantity and value (below). UCOST is written with two
+// decimals, rounded half away from zero, once: the cost per small unit and c × Q are carried
+// unrounded until then.
 #include "core/Money.h"
 #include <QDate>
+#include <optional>
 #include <QString>
 
 namespace kv::core { struct Session; }
@@ -63,6 +66,12 @@ struct StockLine {
     core::Money lineTotal;   // V: the line total (LTOTAL)
     QDate docDate;           // the document's date: LQTYIN (purchase), LQTYSOLD (sale), SLDATE (return)
     QDate expiry;            // purchase lines: the line's expiry date, invalid when none
+    // What the line itself stored, when it did: its base quantity (QIN, QSOLD, ...), which a
+    // delete must take back even after QUNITS was edited on the card, and which opening stock
+    // keeps in whole small units; and its value in place of c × Q (sales delete, return,
+    // opening balances). Without them both are derived from the item's current QUNITS.
+    std::optional<core::Qty> baseQty;
+    std::optional<core::Money> value;
 };
 
 // Applies the effect of one line. Returns true when the item exists and was updated, false when
@@ -83,7 +92,7 @@ struct StockLine {
 //             delete: refused (std::logic_error): return vouchers are not deleted
 //   Opening   save:   QTYIN+=Q ONHAND+=Q TOTCOST+=c×Q, UCOST incoming (value c×Q) when c>0,
 //                     QUNITS 0 -> 1
-//             delete: QTYIN-=Q ONHAND-=Q TOTCOST-=qty×unitCost
+//             delete: QTYIN-=Q ONHAND-=Q TOTCOST-=qty×unitCost (the line's value when it carries one)
 // Incoming rule: average cost: ONHAND (before) > 0 ? (UCOST×ONHAND + value)/(ONHAND+Q) : c;
 //                last cost: c.
 // Reversal rule: average cost: R = ONHAND (before) - Q; R > 0 ? (UCOST×ONHAND - V)/R : 0;
@@ -99,18 +108,13 @@ inline bool applyStockEffect(db::Transaction& tr, const core::Session& s, DocKin
     return applyStockEffect(tr, StockSettings::from(s), kind, direction, line);
 }
 
-// Pure helpers the screens reuse (the same arithmetic the UPDATE does).
+// Pure helpers the screens reuse (the same conversions the UPDATE does).
 // QUNITS used for conversions: the item's QUNITS, or 1 when it is 0 or less.
 core::Qty effectiveUnits(core::Qty qUnits);
 // The line's quantity in small units: qty × QUNITS for UINDEX 1, qty otherwise.
 core::Qty baseQuantity(core::Qty qty, int uIndex, core::Qty qUnits);
-// The line's cost of one small unit: unitCost / QUNITS for UINDEX 1, unitCost otherwise.
+// The line's cost of one small unit, to four decimals: unitCost / QUNITS for UINDEX 1,
+// unitCost otherwise. (The stock rules themselves carry it unrounded.)
 core::Price costPerSmallUnit(core::Price unitCost, int uIndex, core::Qty qUnits);
-
-// The cost rules on plain values, as the UPDATE applies them (each result rounded to 2 decimals).
-//   onHand: ONHAND before the change; q: base quantity; c: cost per small unit.
-core::Money incomingCost(CostMethod m, core::Money ucost, StockQty onHand, core::Qty q, core::Money value,
-                         core::Price c);
-core::Money reversalCost(CostMethod m, core::Money ucost, StockQty onHand, core::Qty q, core::Money value);
 
 } // namespace kv::masters

@@ -49,6 +49,8 @@ struct Case {
     const char* expiry;      // "" none
     bool applies;            // false: nothing changes
     const char* after;       // the columns that change, with their new values
+    const char* base = "";   // the base quantity the line carries ("" none)
+    const char* value = "";  // the value the line carries in place of c x Q ("" none)
 };
 
 constexpr auto Avg = CostMethod::Average;
@@ -81,6 +83,23 @@ const Case kCases[] = {
      true, "QTYIN=1 ONHAND=1 UCOST=2 TOTCOST=2 LQTYIN=2026-03-15"},
     {"purchase with expiry, item without", Avg, "", DocKind::Purchase, Save, 2, "1", "2", "2", "2026-04-01",
      true, "QTYIN=1 ONHAND=1 UCOST=2 TOTCOST=2 LQTYIN=2026-03-15"},
+    // Costs are rounded once, when written: 12.0599 / 12 = 1.00499.. is 1.00 (not 1.0050 -> 1.01),
+    // and (0 x 1 + 0.0096) / 2 = 0.0048 is 0.00 (not 0.01 / 2 -> 0.01).
+    {"last cost of a carton rounded once", Last, "QUNITS=12", DocKind::Purchase, Save, 1, "1", "12.0599", "12.06", "",
+     true, "QTYIN=12 ONHAND=12 UCOST=1 TOTCOST=12.06 LQTYIN=2026-03-15"},
+    {"average from a costless stock rounded once", Avg, "QTYIN=1 ONHAND=1", DocKind::Return, Save, 2, "1", "0.0096", "0.01", "",
+     true, "QTYRET=1 ONHAND=2 OUTCOST=-0.01"},
+    {"cost of a small unit rounded once", Avg, "QUNITS=12", DocKind::OpeningBalance, Save, 1, "3", "0.0599", "0.18", "",
+     true, "QTYIN=36 ONHAND=36 TOTCOST=0.18 UCOST=0"},
+    // A line's own base quantity and value win over the item's current QUNITS.
+    {"opening stock in whole small units", Avg, "QUNITS=12", DocKind::OpeningBalance, Save, 1, "2.42", "24", "58.08", "",
+     true, "QTYIN=29 ONHAND=29 TOTCOST=58 UCOST=2", "29", "58"},
+    {"sale deleted after QUNITS was edited", Avg, "QUNITS=6 QTYIN=20 QTYSOLD=12 ONHAND=8 UCOST=1 OUTCOST=30", DocKind::Sale, Del, 1, "1", "24", "30", "",
+     true, "QTYSOLD=0 ONHAND=20 OUTCOST=0 UCOST=1.6", "12", "24"},
+    {"sale deleted onto nothing after QUNITS was edited", Avg, "QUNITS=6 QTYIN=12 QTYSOLD=12 UCOST=1 OUTCOST=30", DocKind::Sale, Del, 1, "1", "24", "30", "",
+     true, "QTYSOLD=0 ONHAND=12 OUTCOST=0 UCOST=2", "12", "24"},
+    {"opening balance un-posted with its value", Avg, "QUNITS=12 QTYIN=29 ONHAND=29 TOTCOST=58 UCOST=2", DocKind::OpeningBalance, Del, 1, "2.42", "24", "58.08", "",
+     true, "QTYIN=0 ONHAND=0 TOTCOST=0", "29", "58"},
     // Purchase delete: the reversal rule.
     {"purchase deleted, average", Avg, "QTYIN=40 ONHAND=40 UCOST=2 TOTCOST=60", DocKind::Purchase, Del, 2, "20", "3", "60", "",
      true, "QTYIN=20 ONHAND=20 UCOST=1 TOTCOST=0"},
@@ -174,6 +193,8 @@ TEST_F(StockRules, EffectOfEachDocumentLine)
         line.lineTotal = money(c.lineTotal);
         line.docDate = QDate::fromString(kDate, Qt::ISODate);
         line.expiry = QDate::fromString(c.expiry, Qt::ISODate);
+        if (*c.base) line.baseQty = qty(c.base);
+        if (*c.value) line.value = money(c.value);
         const bool applied = masters::applyStockEffect(tr, masters::StockSettings{c.cost}, c.kind, c.dir, line);
         EXPECT_EQ(applied, c.applies);
 
@@ -213,12 +234,4 @@ TEST(StockHelpers, UnitsAndCostsOfALine)
         EXPECT_EQ(masters::baseQuantity(qty(r.q), r.uIndex, qty(r.units)), qty(r.base));
         EXPECT_EQ(masters::costPerSmallUnit(price(r.cost), r.uIndex, qty(r.units)), price(r.small));
     }
-    using masters::StockQty;
-    const StockQty twenty = StockQty::fromInt(20), forty = StockQty::fromInt(40);
-    EXPECT_EQ(masters::incomingCost(Avg, money("1"), twenty, qty("20"), money("60"), price("3")), money("2"));
-    EXPECT_EQ(masters::incomingCost(Avg, money("1"), StockQty(), qty("20"), money("60"), price("3")), money("3"));
-    EXPECT_EQ(masters::incomingCost(Last, money("1"), twenty, qty("20"), money("60"), price("3")), money("3"));
-    EXPECT_EQ(masters::reversalCost(Avg, money("2"), forty, qty("20"), money("60")), money("1"));
-    EXPECT_EQ(masters::reversalCost(Avg, money("3"), twenty, qty("20"), money("60")), money("0"));
-    EXPECT_EQ(masters::reversalCost(Last, money("2"), forty, qty("20"), money("60")), money("2"));
 }
