@@ -3,7 +3,10 @@
 #include "ui/common/FigureDelegate.h"
 #include "ui/common/Format.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTextLayout>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -68,4 +71,33 @@ TEST(FigureDelegate, FiguresAreLaidOutLeftToRight)
         delegate.initStyleOption(&option, model.index(0, 0));
         EXPECT_EQ(option.direction, c.direction) << c.text;
     }
+}
+
+// A figure inside a right-to-left text keeps its minus sign on the left of its digits, as does a
+// card's figure box; without the marks the sign lands on the digits' right ("3.00-").
+TEST(FigureDelegate, FiguresInsideArabicTextKeepTheirSign)
+{
+    kv::test::uiApp();
+    const auto signIsLeftOfDigits = [](const QString& text, Qt::LayoutDirection direction) {
+        QTextLayout layout(text, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int minus = text.indexOf(QLatin1Char('-'));
+        // The sign's left edge against the first digit's: in a left-to-right run the sign comes first.
+        return line.cursorToX(minus) < line.cursorToX(minus + 1);
+    };
+    const QString caption = QStringLiteral("الربح: ");
+    EXPECT_FALSE(signIsLeftOfDigits(caption + QStringLiteral("-3.00"), Qt::RightToLeft)); // the fault the marks mend
+    EXPECT_TRUE(signIsLeftOfDigits(caption + kv::ui::figureRun(QStringLiteral("-3.00")), Qt::RightToLeft));
+    EXPECT_TRUE(signIsLeftOfDigits(kv::ui::figureRun(QStringLiteral("-12.50 %")), Qt::RightToLeft));
+
+    QLineEdit box;
+    box.setLayoutDirection(Qt::RightToLeft);
+    kv::ui::prepareFigureEdit(&box);
+    EXPECT_TRUE(signIsLeftOfDigits(QStringLiteral("-3.00"), box.layoutDirection()));
 }

@@ -4,7 +4,9 @@
 // reach the event loop. KV_MONKEY_KEYS and KV_MONKEY_SEED run it longer by hand.
 #include "UiTest.h"
 
+#include "core/Users.h"
 #include "ui/app/Application.h"
+#include "ui/app/SMain.h"
 #include "ui/common/Guard.h"
 #include "ui/core/SUsers.h"
 #include "ui/documents/QtySold.h"
@@ -15,6 +17,7 @@
 #include "ui/masters/Stock.h"
 #include "ui/tools/PrtSet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -62,17 +65,33 @@ std::vector<Key> keyboard()
 // message boxes and dialogs too) until `total` keys went out.
 class Monkey {
 public:
+    // screen: the window to type into when nothing is on top of it (reopened when Escape closed
+    // it); without one the monkey waits for a window to come up.
     Monkey(QWidget* screen, quint32 seed, int total) : screen_(screen), rng_(seed), total_(total), keys_(keyboard()) {}
+
+    // Starts typing from the next turn of whichever event loop runs then.
+    void start()
+    {
+        if (started_) return;
+        started_ = true;
+        QTimer::singleShot(0, &context_, [this] { step(); });
+    }
 
     void run()
     {
-        QTimer::singleShot(0, &context_, [this] { step(); });
+        start();
         QElapsedTimer t;
         t.start();
         while (sent_ < total_ && t.elapsed() < 240000) QApplication::processEvents(QEventLoop::AllEvents, 20);
         stopped_ = true;
     }
     int sent() const { return sent_; }
+    // Ends early: closes what is open and stops.
+    void finish()
+    {
+        total_ = std::min(total_, sent_);
+        run();
+    }
 
 private:
     void step()
@@ -94,7 +113,7 @@ private:
         QWidget* top = QApplication::activePopupWidget();
         if (!top) top = QApplication::activeModalWidget();
         if (!top || !top->isVisible()) {
-            if (!screen_) return;
+            if (!screen_) return; // nothing is open: wait for the next window
             if (!screen_->isVisible()) screen_->show(); // Escape closed it: open it again
             top = screen_;
         }
@@ -122,6 +141,7 @@ private:
     std::vector<Key> keys_;
     QObject context_;
     int sent_ = 0;
+    bool started_ = false;
     bool stopped_ = false;
 };
 
@@ -149,7 +169,7 @@ void closeEverything(QWidget* screen)
     ui::setRunEnding(true);
     for (int round = 0; round < 50; ++round) {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m || m == screen) break;
+        if (!m || (screen && m == screen)) break;
         if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Rejected);
         else m->close();
         QApplication::processEvents();
@@ -197,6 +217,8 @@ TEST_P(Robustness, RandomKeysNeitherCrashNorLeakExceptions)
     ui::setGuardSession(nullptr);
 }
 
+class MenuRobustness : public test::ScreenTest {};
+
 template <class T>
 std::pair<const char*, std::function<QDialog*(core::Session&)>> screen(const char* name)
 {
@@ -211,3 +233,54 @@ INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
                          [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace
+
+// Every command of the main window's menus, opened as a user opens it, and typed into: the
+// screens, their searches and prompts, the commands that only answer with a message.
+TEST_F(MenuRobustness, EveryMenuCommandUnderRandomKeys)
+{
+    ui::TSMainF window(*session);
+    window.setLoginOnShow(false);
+    int programEnds = 0;
+    window.setEndProgram([&] { ++programEnds; });
+    {
+        test::ModalScript script;
+        script.then(test::logInAs(core::adminName(), adminPassword()));
+        ASSERT_TRUE(window.logIn());
+    }
+    window.show();
+    ui::setGuardSession(session.get());
+    const int before = ui::KvApplication::escapedExceptions();
+    const int perCommand = std::max(40, keysPerScreen() / 10);
+    QElapsedTimer t;
+    t.start();
+    int commands = 0, keys = 0;
+    quint32 n = seed();
+    for (QAction* action : window.commandActions()) {
+        // Ending the program and logging off (whose login box ends it on a wrong password) are
+        // the main window's own tests.
+        const QString name = action->objectName().mid(2); // "mi" menu entry, "sb" tool-bar button
+        if (name == QLatin1String("Close") || name == QLatin1String("TSLoginF")) continue;
+        if (!action->isEnabled()) continue;
+        SCOPED_TRACE(action->text().toStdString());
+        Monkey monkey(nullptr, ++n, perCommand);
+        monkey.start();
+        // The command's own windows run the monkey in their loops; a screen the keys closed
+        // opens again until the command had its share.
+        for (int round = 0; round < 10 && monkey.sent() < perCommand; ++round) {
+            action->trigger();
+            QApplication::processEvents();
+        }
+        monkey.finish();
+        closeEverything(nullptr);
+        if (qEnvironmentVariableIsSet("KV_MONKEY_VERBOSE"))
+            std::printf("  %s: %d keys\n", qPrintable(name), monkey.sent());
+        ++commands;
+        keys += monkey.sent();
+        ASSERT_TRUE(window.isVisible());
+    }
+    std::printf("main window: %d commands, %d keys in %lld ms\n", commands, keys, (long long)t.elapsed());
+    EXPECT_GT(commands, 20);
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(ui::KvApplication::escapedExceptions(), before);
+    ui::setGuardSession(nullptr);
+}

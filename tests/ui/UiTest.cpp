@@ -173,4 +173,12 @@ ModalScript::Handler logInAs(const QString& user, const QString& password)
     };
 }
 
+void snapshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KV_SNAPSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 } // namespace kv::test

@@ -85,4 +85,8 @@ protected:
 // Handler for the login dialog: picks the user, types the password, presses OK.
 ModalScript::Handler logInAs(const QString& user, const QString& password);
 
+// Saves a picture of the widget as NAME.png into $KV_SNAPSHOT_DIR, when it is set, for a person to
+// look at; does nothing otherwise.
+void snapshot(QWidget* widget, const QString& name);
+
 } // namespace kv::test

@@ -81,4 +81,10 @@ void prepareDateEdit(QDateEdit* edit)
     edit->setCalendarPopup(false);
 }
 
+void prepareFigureEdit(QLineEdit* edit)
+{
+    edit->setLayoutDirection(Qt::LeftToRight);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
 } // namespace kv::ui

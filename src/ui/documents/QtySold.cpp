@@ -400,10 +400,10 @@ void TQtySoldF::showHeaderTotals(const SalesHeader& h, Money prevBal, Qty units)
     LblVTax->setText(m2(h.VTAX));
     LblInvTot->setText(m2(h.INVTOT));
     LblCurBal->setText(m2(h.INVTOT + prevBal));
-    LblUnits->setText(QStringLiteral("العدد: ") + m4(units));
-    LblProfit->setText(QStringLiteral("الربح: ") + documents::wholeNumberText(documents::profit(h)));
+    LblUnits->setText(QStringLiteral("العدد: ") + figureRun(m4(units)));
+    LblProfit->setText(QStringLiteral("الربح: ") + figureRun(documents::wholeNumberText(documents::profit(h))));
     const auto pct = documents::profitPercent(h);
-    LblProfitPer->setText(pct ? m2(*pct) + QStringLiteral(" %") : QString());
+    LblProfitPer->setText(pct ? figureRun(m2(*pct) + QStringLiteral(" %")) : QString());
 }
 
 void TQtySoldF::showLine(int row, const SalesLine& l)

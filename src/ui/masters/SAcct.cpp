@@ -197,6 +197,8 @@ void TSAcctF::buildCard(QWidget* page)
 
     DBECrLimit1 = static_cast<QLineEdit*>(field(lineEdit(page, QStringLiteral("DBECrLimit1"), 6), QStringLiteral("CRLIMIT1")));
     DBECrLimit2 = static_cast<QLineEdit*>(field(lineEdit(page, QStringLiteral("DBECrLimit2"), 18), QStringLiteral("CRLIMIT2")));
+    prepareFigureEdit(DBECrLimit1);
+    prepareFigureEdit(DBECrLimit2);
     pair(QStringLiteral("مهـلة سـداد فاتورة آجلة"), DBECrLimit1, QStringLiteral("أقـصى رصـــيـد مـديـــن"), DBECrLimit2);
     DBEPOBox = static_cast<QLineEdit*>(field(lineEdit(page, QStringLiteral("DBEPOBox"), 5), QStringLiteral("POBOX")));
     DBEPCode = static_cast<QLineEdit*>(field(lineEdit(page, QStringLiteral("DBEPCode"), 5), QStringLiteral("PCODE")));

@@ -213,6 +213,8 @@ void TStockF::buildCard(QWidget* page)
     DBEMarkup = field(numberEdit(page, QStringLiteral("DBEMarkup")), QStringLiteral("MARKUP"));
     pair(QStringLiteral("ت/الوحدة الصغرى"), DBEUCost, QStringLiteral("نـســبــة الـربــــــح"), DBEMarkup, &LblUCost,
          &LblMarkup);
+    for (QLineEdit* figure : {DBEQUnits, DBEMinStock, DBEUPrice, DBEUPrice2, DBEUPriceC, DBEUPrice2C, DBEUCost, DBEMarkup})
+        prepareFigureEdit(figure);
     DBELocation = field(numberEdit(page, QStringLiteral("DBELocation"), 8), QStringLiteral("LOCATION"));
     DBEEDate = field(numberEdit(page, QStringLiteral("DBEEDate"), 10), QStringLiteral("EDATE"));
     DBEEDate->setLayoutDirection(Qt::LeftToRight);

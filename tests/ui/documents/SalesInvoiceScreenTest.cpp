@@ -4,6 +4,7 @@
 #include "../UiTest.h"
 
 #include "db/Connection.h"
+#include "ui/common/Format.h"
 #include "ui/documents/QtySold.h"
 #include "ui/tools/Preview.h"
 
@@ -110,7 +111,7 @@ TEST_F(SalesInvoiceScreen, SavesATypedInvoiceAndTakesItOutOfStock)
     EXPECT_TRUE(w.DBEAcctNo->isReadOnly());
 
     w.resize(1200, 560);
-    w.grab().save(QStringLiteral("/tmp/kv_sales_invoice.png"));
+    kv::test::snapshot(&w, QStringLiteral("sales_invoice"));
 }
 
 TEST_F(SalesInvoiceScreen, CancelLeavesNothing)
@@ -460,7 +461,7 @@ TEST_F(SalesInvoiceScreen, ScannedLinesFollowEachOtherAndTheEmptyLineIsNotSaved)
     EXPECT_EQ(w.Grid->item(1, ui::TQtySoldF::ColItem)->text(), QStringLiteral("10003"));
     EXPECT_EQ(w.Grid->currentRow(), 2);
     EXPECT_EQ(w.Grid->currentColumn(), int(ui::TQtySoldF::ColItem));
-    EXPECT_EQ(w.LblUnits->text(), QStringLiteral("العدد: 2.0000"));
+    EXPECT_EQ(w.LblUnits->text(), QStringLiteral("العدد: ") + ui::figureRun(QStringLiteral("2.0000")));
 
     ModalScript script;
     script.then(ModalScript::ok()).then(ModalScript::no());

@@ -189,6 +189,7 @@ TEST_F(MasterScreens, CostsAreShownOnlyWithTheCostRight)
                                                           screen.LblCurVal})
             EXPECT_EQ(w->isVisible(), c.visible) << w->objectName().toStdString();
         EXPECT_TRUE(screen.LblOnHand->isVisible());
+        if (c.visible) kv::test::snapshot(&screen, QStringLiteral("item_card"));
 
         screen.showListPage();
         EXPECT_EQ(!screen.DBGList->isColumnHidden(3), c.visible);
@@ -324,6 +325,7 @@ TEST_F(MasterScreens, ANewCustomerAccountGetsTheNextSerialOfItsMainAccount)
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->MACTNO, QString::fromLatin1(c.mactNo));
         EXPECT_EQ(saved->ACCTNAME, QStringLiteral("مؤسسة النور"));
+        kv::test::snapshot(&screen, QStringLiteral("account_card"));
     }
 }
 
