@@ -127,8 +127,12 @@ Connection::~Connection() {
 
 bool Connection::isOpen() const { return d && d->att; }
 
+bool Connection::isRemote() const { return d && !d->options.server.trimmed().isEmpty(); }
+
 void Connection::close() {
     if (!d || !d->att) return;
+    freeIdleStatements(d.get());
+    ++d->generation;
     fb::Status st;
     d->att->detach(&st);
     if (st.failed()) {
@@ -149,6 +153,8 @@ void Connection::reopen() {
 void Connection::drop() {
     if (!d || !d->att) return;
     fb::Status st;
+    freeIdleStatements(d.get());
+    ++d->generation;
     d->att->dropDatabase(&st);
     st.check();
     d->att = nullptr;
@@ -157,6 +163,7 @@ void Connection::drop() {
 const QString& Connection::name() const { return d->name; }
 
 void Connection::executeImmediate(const QString& sql) {
+    freeIdleStatements(d.get());
     Transaction tr(*this);
     tr.execute(sql);
     tr.commit();

@@ -39,6 +39,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool isOpen() const;
+    // Through a server (every statement a round trip), not the embedded engine.
+    bool isRemote() const;
     void close();
     // Attaches again with the options it was opened with, after a lost connection; the object
     // (and every reference to it) stays the same. Transactions of the old attachment are gone.

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Error.h"
 #include <firebird/Interface.h>
+#include <QMultiHash>
 #include <QString>
 
 namespace kv::db::fb {
@@ -32,11 +33,22 @@ DbError errorFrom(Firebird::IStatus* status);
 } // namespace kv::db::fb
 
 namespace kv::db {
+struct PreparedStatement; // Query.cpp
+
 struct ConnectionImpl {
     Firebird::IAttachment* att = nullptr;
     QString name;
     ConnectOptions options; // to attach again after a lost connection
+    // Statements no Query is using, by their text: the next Query of the same text takes one
+    // instead of preparing it again. They belong to the attachment of their `generation`.
+    QMultiHash<QString, PreparedStatement*> idle;
+    unsigned generation = 0;  // goes up whenever the attachment goes away
+    unsigned long long clock = 0;
+    ~ConnectionImpl();
 };
+// Frees the idle statements (before the attachment goes, and before DDL, which a prepared
+// statement could hold up).
+void freeIdleStatements(ConnectionImpl* c);
 struct TransactionImpl {
     Firebird::ITransaction* tra = nullptr;
 };

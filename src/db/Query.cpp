@@ -3,7 +3,9 @@
 #include "db/SqlParams.h"
 #include <ibase.h>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
+#include <optional>
 #include <cstring>
 
 using namespace Firebird;
@@ -32,30 +34,100 @@ ISC_TIME encodeTime(const QTime& t) {
 
 } // namespace
 
-struct QueryImpl {
-    Transaction* tr = nullptr;
+// A prepared statement with what Query needs of it; owned by one Query while in use, else by its
+// connection's cache of idle statements.
+struct PreparedStatement {
+    ConnectionImpl* conn = nullptr;
+    unsigned generation = 0;
+    QString text;                      // the statement as the caller wrote it
     IStatement* stmt = nullptr;
-    IResultSet* cursor = nullptr;
     IMessageMetadata* outMeta = nullptr;
-    std::vector<unsigned char> outBuf;
     std::vector<QString> paramAt;      // name of each '?' in order
     QStringList names;                 // distinct names
-    QHash<QString, Value> bound;
-    std::vector<Value> row;
+    QHash<QString, int> index;         // name -> its place in names
+    std::vector<int> slotAt;           // for each '?', the place of its name
     QStringList columns;
     bool hasCursor = false;
+    bool cacheable = true;
+    unsigned long long lastUse = 0;
+
+    ~PreparedStatement() {
+        if (outMeta) outMeta->release();
+        if (stmt) {
+            // A statement of an attachment that is gone only lets go of its handle.
+            const bool live = conn && conn->att && generation == conn->generation;
+            fb::Status st;
+            if (live) stmt->free(&st);
+            if (!live || st.failed()) stmt->release();
+        }
+    }
+};
+
+namespace {
+
+constexpr int kIdleStatements = 128;
+
+void giveBack(PreparedStatement* ps) {
+    ConnectionImpl* c = ps->conn;
+    if (!ps->cacheable || !c || !c->att || ps->generation != c->generation) {
+        delete ps;
+        return;
+    }
+    ps->lastUse = ++c->clock;
+    c->idle.insert(ps->text, ps);
+    if (c->idle.size() > kIdleStatements) {
+        auto oldest = c->idle.begin();
+        for (auto it = c->idle.begin(); it != c->idle.end(); ++it)
+            if (it.value()->lastUse < oldest.value()->lastUse) oldest = it;
+        PreparedStatement* gone = oldest.value();
+        c->idle.erase(oldest);
+        delete gone;
+    }
+}
+
+PreparedStatement* takeIdle(ConnectionImpl* c, const QString& text) {
+    const auto it = c->idle.find(text);
+    if (it == c->idle.end()) return nullptr;
+    PreparedStatement* ps = it.value();
+    c->idle.erase(it);
+    if (ps->generation != c->generation) {
+        delete ps;
+        return nullptr;
+    }
+    return ps;
+}
+
+bool isDdl(const QString& sql) {
+    static const QRegularExpression ddl(QStringLiteral(R"(^\s*(CREATE|ALTER|RECREATE|DROP|DECLARE|COMMENT|GRANT|REVOKE|SET|COMMIT|ROLLBACK)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+} // namespace
+
+void freeIdleStatements(ConnectionImpl* c) {
+    if (!c) return;
+    const auto all = c->idle.values();
+    c->idle.clear();
+    for (PreparedStatement* ps : all) delete ps;
+}
+
+ConnectionImpl::~ConnectionImpl() { freeIdleStatements(this); }
+
+struct QueryImpl {
+    Transaction* tr = nullptr;
+    PreparedStatement* ps = nullptr;
+    IResultSet* cursor = nullptr;
+    std::vector<unsigned char> outBuf;
+    std::vector<std::optional<Value>> bound; // by the place of the name
+    std::vector<Value> row;
     bool pendingRow = false;           // one row from a singleton execute waiting for next()
     bool onRow = false;
     int affected = 0;
 
     ~QueryImpl() {
         closeCursor();
-        if (outMeta) outMeta->release();
-        if (stmt) {
-            fb::Status st;
-            stmt->free(&st);
-            if (st.failed()) stmt->release();
-        }
+        if (ps) giveBack(ps);
     }
 
     void closeCursor() {
@@ -115,6 +187,7 @@ struct QueryImpl {
 
     void decodeRow() {
         fb::Status st;
+        IMessageMetadata* outMeta = ps->outMeta;
         const unsigned n = outMeta->getCount(&st);
         row.assign(n, Null{});
         const unsigned char* buf = outBuf.data();
@@ -177,44 +250,66 @@ struct QueryImpl {
 
 Query::Query(Transaction& transaction, const QString& sql) : d(std::make_unique<QueryImpl>()) {
     d->tr = &transaction;
-    ParsedSql parsed = parseNamedParameters(sql);
-    d->paramAt = std::move(parsed.positions);
-    for (const auto& n : d->paramAt)
-        if (!d->names.contains(n)) d->names << n;
-
-    fb::Status st;
-    const QByteArray text = parsed.sql.toUtf8();
-    d->stmt = d->att()->prepare(&st, d->tra(), unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
-                                IStatement::PREPARE_PREFETCH_METADATA);
-    st.check();
-    d->hasCursor = (d->stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
-    IMessageMetadata* out = d->stmt->getOutputMetadata(&st);
-    st.check();
-    const unsigned n = out->getCount(&st);
-    if (n > 0) {
-        // Every column gets a null indicator so that one decoder serves all statements.
-        IMetadataBuilder* b = out->getBuilder(&st);
-        st.check();
-        for (unsigned i = 0; i < n; ++i) {
-            b->setType(&st, i, out->getType(&st, i) | 1u);
-            d->columns << QString::fromUtf8(out->getAlias(&st, i)).toUpper();
+    ConnectionImpl* c = transaction.connection().impl();
+    d->ps = c ? takeIdle(c, sql) : nullptr;
+    if (!d->ps) {
+        const bool ddl = isDdl(sql);
+        if (ddl) freeIdleStatements(c); // a prepared statement could hold up the change
+        auto ps = std::make_unique<PreparedStatement>();
+        ps->conn = c;
+        ps->generation = c ? c->generation : 0;
+        ps->text = sql;
+        ps->cacheable = !ddl && sql.size() < 100000;
+        ParsedSql parsed = parseNamedParameters(sql);
+        ps->paramAt = std::move(parsed.positions);
+        for (const auto& n : ps->paramAt) {
+            auto it = ps->index.constFind(n);
+            if (it == ps->index.constEnd()) {
+                it = ps->index.insert(n, int(ps->names.size()));
+                ps->names << n;
+            }
+            ps->slotAt.push_back(*it);
         }
-        d->outMeta = b->getMetadata(&st);
-        b->release();
+
+        fb::Status st;
+        const QByteArray text = parsed.sql.toUtf8();
+        ps->stmt = d->att()->prepare(&st, d->tra(), unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
         st.check();
-        d->outBuf.assign(d->outMeta->getMessageLength(&st), 0);
+        ps->hasCursor = (ps->stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
+        IMessageMetadata* out = ps->stmt->getOutputMetadata(&st);
+        st.check();
+        const unsigned n = out->getCount(&st);
+        if (n > 0) {
+            // Every column gets a null indicator so that one decoder serves all statements.
+            IMetadataBuilder* b = out->getBuilder(&st);
+            st.check();
+            for (unsigned i = 0; i < n; ++i) {
+                b->setType(&st, i, out->getType(&st, i) | 1u);
+                ps->columns << QString::fromUtf8(out->getAlias(&st, i)).toUpper();
+            }
+            ps->outMeta = b->getMetadata(&st);
+            b->release();
+            st.check();
+        }
+        out->release();
+        d->ps = ps.release();
     }
-    out->release();
+    if (d->ps->outMeta) {
+        fb::Status st;
+        d->outBuf.assign(d->ps->outMeta->getMessageLength(&st), 0);
+    }
+    d->bound.resize(size_t(d->ps->names.size()));
 }
 
 Query::~Query() = default;
 
-QStringList Query::parameterNames() const { return d->names; }
+QStringList Query::parameterNames() const { return d->ps->names; }
 
 Query& Query::bind(const QString& name, const Value& value) {
-    const QString key = name.toUpper();
-    if (!d->names.contains(key)) throw DbError(QStringLiteral("unknown parameter :%1").arg(name));
-    d->bound.insert(key, value);
+    const auto it = d->ps->index.constFind(name.toUpper());
+    if (it == d->ps->index.constEnd()) throw DbError(QStringLiteral("unknown parameter :%1").arg(name));
+    d->bound[size_t(*it)] = value;
     return *this;
 }
 
@@ -226,18 +321,18 @@ void Query::execute() {
 
     IMessageMetadata* inMeta = nullptr;
     std::vector<unsigned char> inBuf;
-    if (!d->paramAt.empty()) {
-        IMessageMetadata* orig = d->stmt->getInputMetadata(&st);
+    if (!d->ps->paramAt.empty()) {
+        IMessageMetadata* orig = d->ps->stmt->getInputMetadata(&st);
         st.check();
         IMetadataBuilder* b = orig->getBuilder(&st);
         st.check();
-        std::vector<QByteArray> texts(d->paramAt.size());
-        for (unsigned i = 0; i < d->paramAt.size(); ++i) {
-            const auto it = d->bound.constFind(d->paramAt[i]);
-            if (it == d->bound.constEnd()) {
+        std::vector<QByteArray> texts(d->ps->paramAt.size());
+        for (unsigned i = 0; i < d->ps->paramAt.size(); ++i) {
+            const std::optional<Value>& it = d->bound[size_t(d->ps->slotAt[i])];
+            if (!it) {
                 b->release();
                 orig->release();
-                throw DbError(QStringLiteral("parameter :%1 has no value").arg(d->paramAt[i]));
+                throw DbError(QStringLiteral("parameter :%1 has no value").arg(d->ps->paramAt[i]));
             }
             const unsigned origType = orig->getType(&st, i) & ~1u;
             const Value& v = *it;
@@ -273,8 +368,8 @@ void Query::execute() {
         inBuf.assign(inMeta->getMessageLength(&st), 0);
         unsigned char* buf = inBuf.data();
         try {
-            for (unsigned i = 0; i < d->paramAt.size(); ++i) {
-                const Value& v = d->bound.value(d->paramAt[i]);
+            for (unsigned i = 0; i < d->ps->paramAt.size(); ++i) {
+                const Value& v = *d->bound[size_t(d->ps->slotAt[i])];
                 short* nul = reinterpret_cast<short*>(buf + inMeta->getNullOffset(&st, i));
                 unsigned char* p = buf + inMeta->getOffset(&st, i);
                 const unsigned type = inMeta->getType(&st, i) & ~1u;
@@ -308,14 +403,14 @@ void Query::execute() {
         }
     }
 
-    if (d->hasCursor) {
-        d->cursor = d->stmt->openCursor(&st, d->tra(), inMeta, inMeta ? inBuf.data() : nullptr, d->outMeta, 0);
+    if (d->ps->hasCursor) {
+        d->cursor = d->ps->stmt->openCursor(&st, d->tra(), inMeta, inMeta ? inBuf.data() : nullptr, d->ps->outMeta, 0);
     } else {
-        d->stmt->execute(&st, d->tra(), inMeta, inMeta ? inBuf.data() : nullptr, d->outMeta,
-                         d->outMeta ? d->outBuf.data() : nullptr);
+        d->ps->stmt->execute(&st, d->tra(), inMeta, inMeta ? inBuf.data() : nullptr, d->ps->outMeta,
+                         d->ps->outMeta ? d->outBuf.data() : nullptr);
         if (!st.failed()) {
-            d->affected = int(d->stmt->getAffectedRecords(&st));
-            d->pendingRow = d->outMeta != nullptr;
+            d->affected = int(d->ps->stmt->getAffectedRecords(&st));
+            d->pendingRow = d->ps->outMeta != nullptr;
         }
     }
     if (inMeta) inMeta->release();
@@ -350,16 +445,17 @@ int Query::executeUpdate(const QString& table, const QString& where) {
     if (d->affected > 0) return d->affected;
     Query lock(*d->tr, QStringLiteral("SELECT 1 FROM %1 WHERE %2 WITH LOCK").arg(table, where));
     for (const QString& name : lock.parameterNames())
-        if (const auto it = d->bound.constFind(name); it != d->bound.constEnd()) lock.bind(name, *it);
+        if (const auto it = d->ps->index.constFind(name); it != d->ps->index.constEnd() && d->bound[size_t(*it)])
+            lock.bind(name, *d->bound[size_t(*it)]);
     lock.execute(); // reports a parameter left without a value
     if (lock.next())
         throw DbError(QStringLiteral("update conflicts with concurrent update (a row of %1 was passed over)").arg(table),
                       {gds::deadlock, gds::update_conflict}, QStringLiteral("40001"));
     return 0;
 }
-int Query::columnCount() const { return int(d->columns.size()); }
-QString Query::columnName(int i) const { return d->columns.value(i); }
-int Query::columnIndex(const QString& name) const { return int(d->columns.indexOf(name.toUpper())); }
+int Query::columnCount() const { return int(d->ps->columns.size()); }
+QString Query::columnName(int i) const { return d->ps->columns.value(i); }
+int Query::columnIndex(const QString& name) const { return int(d->ps->columns.indexOf(name.toUpper())); }
 
 namespace {
 int requireColumn(const Query& q, const QString& name) {

@@ -1,5 +1,7 @@
 #include "db/SqlParams.h"
+#include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace kv::db {
 
@@ -16,17 +18,19 @@ QString firstWords(const QString& sql, int count) {
 }
 } // namespace
 
-ParsedSql parseNamedParameters(const QString& sql) {
-    ParsedSql out;
+namespace {
+
+// Copies `sql`, giving each :NAME parameter (outside literals, quoted names and comments; in an
+// EXECUTE BLOCK only before the body's AS; none in DDL) to `param`, which appends what replaces it.
+template <class OnParam>
+QString scanParameters(const QString& sql, OnParam param) {
+    struct Out { QString sql; } out;
     const QString head = firstWords(sql, 2);
     static const QStringList ddl = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("RECREATE"),
                                     QStringLiteral("DROP"), QStringLiteral("DECLARE"), QStringLiteral("COMMENT"),
                                     QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("SET")};
     const QString first = head.section(QLatin1Char(' '), 0, 0);
-    if (ddl.contains(first)) {
-        out.sql = sql;
-        return out;
-    }
+    if (ddl.contains(first)) return sql;
     const bool block = head == QLatin1String("EXECUTE BLOCK");
 
     const int n = int(sql.size());
@@ -66,8 +70,7 @@ ParsedSql parseNamedParameters(const QString& sql) {
         if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             int j = i + 1;
             while (j < n && isIdentChar(sql[j])) ++j;
-            out.positions.push_back(sql.mid(i + 1, j - i - 1).toUpper());
-            out.sql += QLatin1Char('?');
+            out.sql += param(sql.mid(i + 1, j - i - 1).toUpper());
             i = j;
             continue;
         }
@@ -85,6 +88,43 @@ ParsedSql parseNamedParameters(const QString& sql) {
         out.sql += c;
         ++i;
     }
+    return out.sql;
+}
+
+} // namespace
+
+ParsedSql parseNamedParameters(const QString& sql) {
+    ParsedSql out;
+    out.sql = scanParameters(sql, [&](const QString& name) {
+        out.positions.push_back(name);
+        return QStringLiteral("?");
+    });
+    return out;
+}
+
+QString renameNamedParameters(const QString& sql, const std::function<QString(const QString&)>& rename) {
+    // The same statements are renamed over and over (a batch's lines): their pieces are kept.
+    struct Pieces {
+        std::vector<QString> text;  // text before each parameter, then the tail
+        std::vector<QString> names;
+    };
+    thread_local QHash<QString, Pieces> known;
+    auto it = known.constFind(sql);
+    if (it == known.constEnd()) {
+        Pieces p;
+        const QString mark = QStringLiteral("\x01");
+        const QString marked = scanParameters(sql, [&](const QString& name) {
+            p.names.push_back(name);
+            return mark;
+        });
+        const QStringList parts = marked.split(mark);
+        if (qsizetype(p.names.size()) + 1 != parts.size()) return scanParameters(sql, rename); // a mark in the text itself
+        p.text.assign(parts.begin(), parts.end());
+        if (known.size() > 256) known.clear();
+        it = known.insert(sql, std::move(p));
+    }
+    QString out = it->text.front();
+    for (size_t i = 0; i < it->names.size(); ++i) out += rename(it->names[i]) + it->text[i + 1];
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace kv::db {
@@ -13,5 +14,9 @@ struct ParsedSql {
 // (CREATE, ALTER, RECREATE, DROP, ...) are left alone, since their PSQL bodies use :variables;
 // in EXECUTE BLOCK only the part before the body's AS is scanned.
 ParsedSql parseNamedParameters(const QString& sql);
+
+// The statement with each :NAME parameter (found as above, NAME in upper case) replaced by what
+// `rename` returns for it (":P7", "NULL", ...).
+QString renameNamedParameters(const QString& sql, const std::function<QString(const QString&)>& rename);
 
 } // namespace kv::db

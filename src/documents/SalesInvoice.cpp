@@ -1,5 +1,6 @@
 #include "documents/SalesInvoice.h"
 #include "core/Session.h"
+#include "db/Batch.h"
 #include "db/Connection.h"
 #include "masters/AccountTotals.h"
 #include "masters/Items.h"
@@ -41,20 +42,25 @@ db::Value textOrNull(const QString& t)
 }
 
 // The columns a line has in TRANS3D and in the hold-line table alike.
+db::Params lineValues(const SalesLine& l)
+{
+    return {{QStringLiteral("MFRID"), l.MFRID > 0 ? db::toValue(l.MFRID) : db::Value(db::Null{})},
+            {QStringLiteral("UINDEX"), db::toValue(l.UINDEX)},
+            {QStringLiteral("QTYSOLD"), l.QTYSOLD.toDecimal()},
+            {QStringLiteral("QSOLD"), l.QSOLD.toDecimal()},
+            {QStringLiteral("UPRICE"), l.UPRICE.toDecimal()},
+            {QStringLiteral("UCOST"), l.UCOST.toDecimal()},
+            {QStringLiteral("SUBAMNT"), l.SUBAMNT.toDecimal()},
+            {QStringLiteral("DISVAL"), l.DISVAL.toDecimal()},
+            {QStringLiteral("DISPER"), l.DISPER.toDecimal()},
+            {QStringLiteral("AMOUNT"), l.AMOUNT.toDecimal()},
+            {QStringLiteral("VATPER"), l.VATPER.toDecimal()},
+            {QStringLiteral("VATAMNT"), l.VATAMNT.toDecimal()}};
+}
+
 void bindLineValues(db::Query& q, const SalesLine& l)
 {
-    q.bind(QStringLiteral("MFRID"), l.MFRID > 0 ? db::toValue(l.MFRID) : db::Value(db::Null{}))
-        .bind(QStringLiteral("UINDEX"), l.UINDEX)
-        .bind(QStringLiteral("QTYSOLD"), l.QTYSOLD.toDecimal())
-        .bind(QStringLiteral("QSOLD"), l.QSOLD.toDecimal())
-        .bind(QStringLiteral("UPRICE"), l.UPRICE.toDecimal())
-        .bind(QStringLiteral("UCOST"), l.UCOST.toDecimal())
-        .bind(QStringLiteral("SUBAMNT"), l.SUBAMNT.toDecimal())
-        .bind(QStringLiteral("DISVAL"), l.DISVAL.toDecimal())
-        .bind(QStringLiteral("DISPER"), l.DISPER.toDecimal())
-        .bind(QStringLiteral("AMOUNT"), l.AMOUNT.toDecimal())
-        .bind(QStringLiteral("VATPER"), l.VATPER.toDecimal())
-        .bind(QStringLiteral("VATAMNT"), l.VATAMNT.toDecimal());
+    for (const auto& [name, value] : lineValues(l)) q.bind(name, value);
 }
 
 bool tableExists(db::Transaction& tr, const char* name)
@@ -693,14 +699,11 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
     const QTime now = QTime::currentTime();
     h.TRTIME = QTime(now.hour(), now.minute(), now.second());
 
-    db::Query units(tr, QStringLiteral("select QUNITS from STOCK where ITEMNO = :I"));
+    QStringList itemNos;
+    for (const SalesLine& l : inv_.lines) itemNos << l.ITEMNO;
+    const QHash<QString, Qty> units = masters::unitsOfItems(tr, itemNos);
     const QList<SavedLine> saved = linesToSave(inv_.lines, [&](const QString& itemNo) {
-        units.bind(QStringLiteral("I"), itemNo);
-        units.execute();
-        Qty q = Qty::fromInt(1);
-        if (units.next()) q = Qty::fromDecimal(units.decimal(QStringLiteral("QUNITS"), 4));
-        while (units.next()) {}
-        return q;
+        return units.value(itemNo.trimmed(), Qty::fromInt(1));
     });
 
     const masters::AccountAddress& a = h.address;
@@ -752,26 +755,26 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
                 {"TAXCODE", textOrNull(a.TAXCODE)},
                 {"OTHERID", textOrNull(a.OTHERID)}});
 
-    db::Query line(tr, QStringLiteral(
-                           "insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, MFRID, UINDEX, QTYSOLD, QSOLD, QTYRET,"
-                           " UPRICE, UCOST, SUBAMNT, DISVAL, DISPER, AMOUNT, VATPER, VATAMNT, ACCTNO, SALRID)"
-                           " values (:INVSEL, :LNO, :TRDATE, :ITEMNO, :MFRID, :UINDEX, :QTYSOLD, :QSOLD, 0,"
-                           " :UPRICE, :UCOST, :SUBAMNT, :DISVAL, :DISPER, :AMOUNT, :VATPER, :VATAMNT, :ACCTNO, :SALRID)"));
-    line.bind(QStringLiteral("INVSEL"), h.INVSEL)
-        .bind(QStringLiteral("TRDATE"), h.TRDATE)
-        .bind(QStringLiteral("ACCTNO"), textOrNull(h.ACCTNO))
-        .bind(QStringLiteral("SALRID"), textOrNull(h.SALRID));
-    for (const SavedLine& s : saved) {
-        const SalesLine& l = s.line;
-        line.bind(QStringLiteral("LNO"), s.LNO).bind(QStringLiteral("ITEMNO"), l.ITEMNO);
-        bindLineValues(line, l);
-        line.execute();
-    }
-
-    // Stock: each saved line's sale effect on its item ("LB" items and missing items are left alone).
+    // The lines and their effect on stock, in few round trips.
+    const QString lineSql = QStringLiteral(
+        "insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, MFRID, UINDEX, QTYSOLD, QSOLD, QTYRET,"
+        " UPRICE, UCOST, SUBAMNT, DISVAL, DISPER, AMOUNT, VATPER, VATAMNT, ACCTNO, SALRID)"
+        " values (:INVSEL, :LNO, :TRDATE, :ITEMNO, :MFRID, :UINDEX, :QTYSOLD, :QSOLD, 0,"
+        " :UPRICE, :UCOST, :SUBAMNT, :DISVAL, :DISPER, :AMOUNT, :VATPER, :VATAMNT, :ACCTNO, :SALRID)");
     const masters::StockSettings stock = masters::StockSettings::from(s_);
+    db::Batch batch(tr);
     for (const SavedLine& s : saved) {
         const SalesLine& l = s.line;
+        db::Params p = lineValues(l);
+        p.insert(p.end(), {{QStringLiteral("INVSEL"), db::toValue(h.INVSEL)},
+                           {QStringLiteral("TRDATE"), db::toValue(h.TRDATE)},
+                           {QStringLiteral("ACCTNO"), textOrNull(h.ACCTNO)},
+                           {QStringLiteral("SALRID"), textOrNull(h.SALRID)},
+                           {QStringLiteral("LNO"), db::toValue(s.LNO)},
+                           {QStringLiteral("ITEMNO"), l.ITEMNO}});
+        batch.add(lineSql, std::move(p));
+
+        // Stock: the line's sale effect on its item ("LB" items and missing items are left alone).
         masters::StockLine sl;
         sl.itemNo = l.ITEMNO;
         sl.uIndex = l.UINDEX;
@@ -780,8 +783,9 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
         sl.lineTotal = l.grossValue();
         sl.docDate = h.TRDATE;
         sl.baseQty = l.QSOLD; // the stock moves by what the line stores, so a delete takes back the same
-        masters::applyStockEffect(tr, stock, masters::DocKind::Sale, masters::Direction::Save, sl);
+        masters::queueStockEffect(batch, stock, masters::DocKind::Sale, masters::Direction::Save, sl);
     }
+    batch.flush();
 
     // The customer's balance.
     if (s_.SalOnly == 1) masters::addToAccountTotals(tr, h.ACCTNO, h.INVTOT, Money());

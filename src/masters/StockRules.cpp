@@ -1,5 +1,6 @@
 #include "masters/StockRules.h"
 #include "core/Session.h"
+#include "db/Batch.h"
 #include "db/Connection.h"
 #include <QStringList>
 #include <stdexcept>
@@ -114,8 +115,7 @@ QString add(const char* column, const QString& amount, char sign)
 
 } // namespace
 
-bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKind kind, Direction direction,
-                      const StockLine& line)
+StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction direction, const StockLine& line)
 {
     const Pieces p = pieces(line);
     const QString& q = p.q;
@@ -197,21 +197,61 @@ bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKin
         break;
     }
 
-    db::Query u(tr, QStringLiteral("UPDATE STOCK SET %1 WHERE %2").arg(set.join(QStringLiteral(", ")), where));
+    StockUpdate r;
+    r.set = set.join(QStringLiteral(", "));
+    r.where = where;
+    r.params = {{QStringLiteral("ITEMNO"), line.itemNo.trimmed()},
+                {QStringLiteral("UINDEX"), std::int64_t(line.uIndex)},
+                {QStringLiteral("QTY"), line.qty.toDecimal()},
+                {QStringLiteral("UCOSTL"), line.unitCost.toDecimal()}};
+    if (usesV) r.params.emplace_back(QStringLiteral("V"), line.lineTotal.toDecimal());
+    if (usesDate) r.params.emplace_back(QStringLiteral("D"), line.docDate);
+    if (usesExpiry) r.params.emplace_back(QStringLiteral("EDATE"), line.expiry);
+    if (line.baseQty) r.params.emplace_back(QStringLiteral("QBASE"), line.baseQty->toDecimal());
+    if (line.value) r.params.emplace_back(QStringLiteral("CQ"), line.value->toDecimal());
+    return r;
+}
+
+bool applyStockEffect(db::Transaction& tr, const StockSettings& settings, DocKind kind, Direction direction,
+                      const StockLine& line)
+{
+    const StockUpdate up = stockUpdate(settings, kind, direction, line);
+    db::Query u(tr, QStringLiteral("UPDATE STOCK SET %1 WHERE %2").arg(up.set, up.where));
     const QStringList names = u.parameterNames();
-    auto bindIf = [&](const char* name, const db::Value& value) {
-        if (names.contains(QLatin1String(name))) u.bind(QLatin1String(name), value);
-    };
-    bindIf("ITEMNO", line.itemNo.trimmed());
-    bindIf("UINDEX", std::int64_t(line.uIndex));
-    bindIf("QTY", line.qty.toDecimal());
-    bindIf("UCOSTL", line.unitCost.toDecimal());
-    if (usesV) bindIf("V", line.lineTotal.toDecimal());
-    if (line.baseQty) bindIf("QBASE", line.baseQty->toDecimal());
-    if (line.value) bindIf("CQ", line.value->toDecimal());
-    if (usesDate) bindIf("D", line.docDate);
-    if (usesExpiry) bindIf("EDATE", line.expiry);
-    return u.executeUpdate(QStringLiteral("STOCK"), where) > 0;
+    for (const auto& [name, value] : up.params)
+        if (names.contains(name)) u.bind(name, value);
+    return u.executeUpdate(QStringLiteral("STOCK"), up.where) > 0;
+}
+
+void queueStockEffect(db::Batch& batch, const StockSettings& settings, DocKind kind, Direction direction,
+                      const StockLine& line)
+{
+    StockUpdate up = stockUpdate(settings, kind, direction, line);
+    batch.addUpdate(QStringLiteral("STOCK"), up.set, up.where, std::move(up.params));
+}
+
+QHash<QString, Qty> unitsOfItems(db::Transaction& tr, const QStringList& itemNos)
+{
+    QHash<QString, Qty> out;
+    QStringList todo;
+    for (const QString& i : itemNos) {
+        const QString t = i.trimmed();
+        if (!t.isEmpty() && !todo.contains(t)) todo << t;
+    }
+    // In chunks of a power of two, so that few statement texts exist.
+    for (qsizetype at = 0; at < todo.size();) {
+        qsizetype n = 1;
+        while (n * 2 <= todo.size() - at && n * 2 <= 64) n *= 2;
+        QStringList marks;
+        for (qsizetype k = 0; k < n; ++k) marks << QStringLiteral(":I%1").arg(k);
+        db::Query q(tr, QStringLiteral("select ITEMNO, QUNITS from STOCK where ITEMNO in (%1)").arg(marks.join(QStringLiteral(", "))));
+        for (qsizetype k = 0; k < n; ++k) q.bind(QStringLiteral("I%1").arg(k), todo[at + k]);
+        q.execute();
+        while (q.next())
+            out.insert(q.text(QStringLiteral("ITEMNO")).trimmed(), Qty::fromDecimal(q.decimal(QStringLiteral("QUNITS"), 4)));
+        at += n;
+    }
+    return out;
 }
 
 } // namespace kv::masters

@@ -24,12 +24,18 @@
 // decimals, rounded half away from zero, once: the cost per small unit and c × Q are carried
 // unrounded until then.
 #include "core/Money.h"
+#include "db/Batch.h"
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <optional>
 #include <QString>
 
 namespace kv::core { struct Session; }
-namespace kv::db { class Transaction; }
+namespace kv::db {
+class Batch;
+class Transaction;
+}
 
 namespace kv::masters {
 
@@ -107,6 +113,22 @@ inline bool applyStockEffect(db::Transaction& tr, const core::Session& s, DocKin
 {
     return applyStockEffect(tr, StockSettings::from(s), kind, direction, line);
 }
+
+// The same effect queued into a batch of statements (db/Batch.h), sent with the document's other
+// statements in few round trips. Whether the item existed is not known then.
+void queueStockEffect(db::Batch& batch, const StockSettings& settings, DocKind kind, Direction direction,
+                      const StockLine& line);
+
+// The UPDATE of STOCK behind both: SET and WHERE with :NAME parameters, and their values.
+struct StockUpdate {
+    QString set;
+    QString where;
+    db::Params params;
+};
+StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction direction, const StockLine& line);
+
+// QUNITS of each item on file among `itemNos` (trimmed), read in a few statements.
+QHash<QString, core::Qty> unitsOfItems(db::Transaction& tr, const QStringList& itemNos);
 
 // Pure helpers the screens reuse (the same conversions the UPDATE does).
 // QUNITS used for conversions: the item's QUNITS, or 1 when it is 0 or less.

@@ -35,7 +35,7 @@ void savePurchase(db::Transaction& tr, int invIn, int qty, int unitCost)
     tr.execute(QStringLiteral("INSERT INTO TRANS1 (INVIN, ACCTNO, INVTOT) VALUES (:N, '200001', :T)"),
                {{"N", std::int64_t(invIn)}, {"T", Money::fromInt(qty * unitCost).toDecimal()}});
     masters::StockLine line{QStringLiteral("A1"), 2, Qty::fromInt(qty), Price::fromInt(unitCost),
-                            Money::fromInt(qty * unitCost), QDate(2026, 3, 1), {}};
+                            Money::fromInt(qty * unitCost), QDate(2026, 3, 1), {}, {}, {}};
     ASSERT_TRUE(masters::applyStockEffect(tr, masters::StockSettings{}, masters::DocKind::Purchase,
                                           masters::Direction::Save, line));
     ASSERT_TRUE(masters::addToAccountTotals(tr, QStringLiteral("200001"), Money(), Money::fromInt(qty * unitCost)));

@@ -137,7 +137,7 @@ TEST_F(Items, SavingTheCardLeavesRunningValuesToDocuments)
     {
         db::Transaction tr(*session->MainDB);
         masters::StockLine line{"1", 2, core::Qty::fromInt(10), core::Price::fromInt(3), core::Money::fromInt(30),
-                                QDate(2026, 2, 1), {}};
+                                QDate(2026, 2, 1), {}, {}, {}};
         ASSERT_TRUE(masters::applyStockEffect(tr, *session, masters::DocKind::Purchase, masters::Direction::Save, line));
         tr.commit();
     }

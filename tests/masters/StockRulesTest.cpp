@@ -214,7 +214,7 @@ TEST_F(StockRules, EffectOfEachDocumentLine)
 TEST_F(StockRules, MissingItemChangesNothingAndReturnsAreNeverDeleted)
 {
     db::Transaction tr(*session->MainDB);
-    masters::StockLine line{"NOPE", 2, qty("1"), price("1"), money("1"), QDate(2026, 1, 1), {}};
+    masters::StockLine line{"NOPE", 2, qty("1"), price("1"), money("1"), QDate(2026, 1, 1), {}, {}, {}};
     EXPECT_FALSE(masters::applyStockEffect(tr, masters::StockSettings{}, DocKind::Purchase, Save, line));
     EXPECT_THROW(masters::applyStockEffect(tr, masters::StockSettings{}, DocKind::Return, Del, line), std::logic_error);
 }
