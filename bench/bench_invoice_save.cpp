@@ -1,11 +1,12 @@
-// Saving one sales invoice of 10, 100 and 1,000 lines through saveDocument: on the embedded
-// engine, and on the loopback server when KV_TEST_FB_SERVER / KV_TEST_FB_DIR name one.
+// Saving one sales or purchase invoice of 10, 100 and 1,000 lines through saveDocument: on the
+// embedded engine, and on the loopback server when KV_TEST_FB_SERVER / KV_TEST_FB_DIR name one.
 // Each iteration saves the same prepared invoice again under a new number.
 #include "BenchFirm.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
+#include "documents/PurchaseInvoice.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include <QCoreApplication>
@@ -89,12 +90,53 @@ void saveInvoice(benchmark::State& state, bool server)
     state.counters["lines/s"] = benchmark::Counter(double(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void savePurchase(benchmark::State& state, bool server)
+{
+    Firm* f = firm(server);
+    if (!f) {
+        state.SkipWithError("no server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)");
+        return;
+    }
+    core::Session& s = *f->session;
+    documents::PurchaseInvoice inv(s);
+    inv.header.TRDATE = QDate(2026, 12, 31);
+    inv.selectSupplier(QStringLiteral("200001"));
+    inv.header.XRATE = *documents::Rate::parse(QStringLiteral("3.75"));
+    inv.header.CUSTM = core::Money::fromInt(150);
+    for (int i = 0; i < state.range(0); ++i) {
+        documents::PurchaseLine l;
+        l.ITEMNO = f->items[i % f->items.size()];
+        l.UINDEX = i % 2 == 0 ? 1 : 2;
+        l.QTYIN = core::Qty::fromInt(1 + i % 3);
+        l.UCOST = core::Price::fromUnits(12345 + i);
+        l.EDATE = i % 5 == 0 ? QDate(2027, 6, 30) : QDate();
+        inv.postLine(int(inv.lines.size()), l, {});
+    }
+    if (!inv.checkSave().ok) {
+        state.SkipWithError("the invoice was refused");
+        return;
+    }
+    for (auto _ : state) {
+        documents::PurchaseInvoiceWriter w(s, inv);
+        const documents::SaveResult r = documents::saveDocument(s, documents::purchaseInvoiceKind(), w);
+        if (!r.ok()) {
+            state.SkipWithError(qPrintable(r.message));
+            return;
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 void BM_SaveInvoiceEmbedded(benchmark::State& state) { saveInvoice(state, false); }
+void BM_SavePurchaseEmbedded(benchmark::State& state) { savePurchase(state, false); }
+void BM_SavePurchaseServer(benchmark::State& state) { savePurchase(state, true); }
 void BM_SaveInvoiceServer(benchmark::State& state) { saveInvoice(state, true); }
 
 } // namespace
 
 BENCHMARK(BM_SaveInvoiceEmbedded)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SavePurchaseEmbedded)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SavePurchaseServer)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveInvoiceServer)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

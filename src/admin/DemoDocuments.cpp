@@ -5,8 +5,10 @@
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "documents/DocumentKind.h"
+#include "documents/PurchaseInvoice.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -27,7 +29,7 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
     s.msg.load(0);
     s.vAdmin = QStringLiteral("SV");
     s.UNM = QStringLiteral("<المشرف>");
-    s.gXQSel = QStringLiteral("F"); // the demo has no purchases yet: sales may take stock below zero
+    s.gXQSel = QStringLiteral("F");
     s.LTrDate = QDate();
 
     QStringList items;
@@ -47,13 +49,63 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
         customers << QStringLiteral("12%1").arg(serial, 4, 10, QLatin1Char('0'));
 
     const int year = s.CurrYr.toInt();
-    const char* cashNames[] = {"محمد العمري", "خالد الزهراني", "", "سعد الشمري"};
-    constexpr int kInvoices = 36;
-    // Spread over the year up to today, so that today's first invoice is not back-dated.
+    // Sales spread over the year up to today, so that today's first invoice is not back-dated.
     const QDate first(year, 1, 2);
     const QDate today = QDate::currentDate();
     const QDate last = year == today.year() ? today : QDate(year, 12, 31);
     const qint64 span = std::max<qint64>(0, first.daysTo(last));
+    const char* cashNames[] = {"محمد العمري", "خالد الزهراني", "", "سعد الشمري"};
+    constexpr int kInvoices = 36;
+    const auto saleLines = [](int n) { return 1 + n % 4; };
+    const auto saleItem = [&](int n, int k) { return items[(n * 13 + k * 41) % items.size()]; };
+    const auto saleUnit = [](int n, int k) { return (n + k) % 2 == 0 ? 1 : 2; }; // cartons and pieces
+    const auto saleQty = [](int n, int k, int unit) { return unit == 1 ? 1 + (n + k) % 3 : 2 + (n * k) % 10; };
+
+    // Purchases first, on the first day of the year, through the same save: every item the sales
+    // below take gets what they take and a little more, so that no item ends below zero.
+    {
+        QHash<QString, std::pair<int, core::Price>> card; // item -> whole QUNITS, cost of a small unit
+        {
+            db::Transaction tr(*s.MainDB);
+            db::Query q(tr, QStringLiteral("select ITEMNO, QUNITS, UCOST from STOCK"));
+            q.execute();
+            while (q.next())
+                card.insert(q.text(QStringLiteral("ITEMNO")).trimmed(),
+                            {std::max(1, int(q.integer(QStringLiteral("QUNITS")))),
+                             core::Price::fromDecimal(q.decimal(QStringLiteral("UCOST"), 4))});
+        }
+        QStringList bought;
+        QHash<QString, int> needed; // in small units
+        for (int n = 0; n < kInvoices; ++n)
+            for (int k = 0; k < saleLines(n); ++k) {
+                const QString item = saleItem(n, k);
+                const int unit = saleUnit(n, k);
+                if (!bought.contains(item)) bought << item;
+                needed[item] += saleQty(n, k, unit) * (unit == 1 ? card.value(item).first : 1);
+            }
+        constexpr int kPerPurchase = 3;
+        for (int at = 0, n = 0; at < bought.size(); at += kPerPurchase, ++n) {
+            documents::PurchaseInvoice inv(s);
+            inv.header.TRDATE = first.addDays(-1);
+            if (!inv.selectSupplier(QStringLiteral("20%1").arg(1 + n % 6, 4, 10, QLatin1Char('0'))).ok) continue;
+            inv.header.REFNO = QStringLiteral("SUP-%1").arg(4100 + n * 7);
+            if (n % 5 == 4) inv.header.FRGHT = core::Money::fromInt(35 + n); // now and then freight on top
+            for (const QString& item : bought.mid(at, kPerPurchase)) {
+                const auto [units, small] = card.value(item);
+                documents::PurchaseLine l;
+                l.ITEMNO = item;
+                l.UINDEX = 1;
+                l.QTYIN = core::Qty::fromInt((needed.value(item) + units - 1) / units + 2); // whole cartons, two spare
+                l.UCOST = core::mul<4>(small, core::Qty::fromInt(units));
+                inv.postLine(int(inv.lines.size()), l, {});
+            }
+            if (!inv.checkSave().ok) continue;
+            documents::PurchaseInvoiceWriter w(s, inv);
+            const documents::SaveResult r = documents::saveDocument(s, documents::purchaseInvoiceKind(), w);
+            if (r.status == documents::SaveStatus::Busy) throw db::DbError(r.message);
+        }
+    }
+
     for (int n = 0; n < kInvoices; ++n) {
         documents::SalesInvoice inv(s);
         inv.header.TRDATE = first.addDays(span * n / kInvoices); // in order, none after today
@@ -65,12 +117,11 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
             const QString acct = customers[(n * 7) % customers.size()];
             if (!inv.selectCustomer(acct).ok) continue;
         }
-        const int lineCount = 1 + n % 4;
-        for (int k = 0; k < lineCount; ++k) {
+        for (int k = 0; k < saleLines(n); ++k) {
             documents::SalesLine l;
-            l.ITEMNO = items[(n * 13 + k * 41) % items.size()];
-            l.UINDEX = (n + k) % 2 == 0 ? 1 : 2; // cartons and pieces
-            l.QTYSOLD = core::Qty::fromInt(l.UINDEX == 1 ? 1 + (n + k) % 3 : 2 + (n * k) % 10);
+            l.ITEMNO = saleItem(n, k);
+            l.UINDEX = saleUnit(n, k);
+            l.QTYSOLD = core::Qty::fromInt(saleQty(n, k, l.UINDEX));
             inv.postLine(int(inv.lines.size()), l, {});
         }
         documents::Outcome c = inv.checkSave();

@@ -95,23 +95,6 @@ db::Value convert(const QString& column, const QString& raw, const ColumnType& t
     return db::Null{};
 }
 
-// Every column holds one line of printable text: a line break, a tab, a NUL or another control
-// character in a field is refused (the screens, the printouts and the other programs that read
-// these tables would show it wrongly, or cut the text at a NUL). Checked before the field is
-// trimmed, which would drop such characters at its ends without a word.
-QString controlCharacterIn(const QString& column, const QString& raw) {
-    for (const QChar ch : raw) {
-        const char16_t u = ch.unicode();
-        if (u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029)
-            return QStringLiteral("%1 holds a line break").arg(column);
-        if (u == u'\t') return QStringLiteral("%1 holds a tab").arg(column);
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            return QStringLiteral("%1 holds the control character U+%2")
-                .arg(column, QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-    }
-    return {};
-}
-
 QSet<QString> keysOf(Transaction& tr, const QString& sql) {
     QSet<QString> out;
     Query q(tr, sql);
@@ -133,6 +116,24 @@ bool isOne(const db::Value& v) {
 }
 
 } // namespace
+
+// Every column holds one line of printable text: a line break, a tab, a NUL or another control
+// character in a field is refused (the screens, the printouts and the other programs that read
+// these tables would show it wrongly, or cut the text at a NUL). Checked before the field is
+// trimmed, which would drop such characters at its ends without a word.
+QString controlCharacterIn(const QString& column, const QString& raw) {
+    for (const QChar ch : raw) {
+        const char16_t u = ch.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return QStringLiteral("%1 holds a line break").arg(column);
+        if (u == u'\t') return QStringLiteral("%1 holds a tab").arg(column);
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return QStringLiteral("%1 holds the control character U+%2")
+                .arg(column, QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return {};
+}
+
 
 QStringList importableColumns(MasterFile kind) {
     if (kind == MasterFile::Items)

@@ -43,4 +43,8 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& 
 // empty string or the error.
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rows = nullptr);
 
+// Why a raw field of `column` is not one line of printable text (a line break, a tab, a NUL or
+// another control character), or an empty string.
+QString controlCharacterIn(const QString& column, const QString& raw);
+
 } // namespace kv::admin

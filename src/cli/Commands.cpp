@@ -23,8 +23,8 @@ const std::vector<Command>& commands() {
          false, runInit},
         {QStringLiteral("years"), QString(), QStringLiteral("list the firm's fiscal years, oldest first"),
          QStringLiteral("Prints YEARS.CYEAR of the system database, one year a line."), {}, true, runYears},
-        {QStringLiteral("import"), QStringLiteral("items|accounts FILE"),
-         QStringLiteral("load items or accounts from a CSV file into the year database"),
+        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents sales|purchase FILE"),
+         QStringLiteral("load items, accounts or documents from a CSV file into the year database"),
          QStringLiteral(
              "Reads a CSV file (UTF-8, comma separated, a header row naming the columns by their\n"
              "table names) and adds its rows to STOCK (items) or ACCT (accounts) of the year.\n"
@@ -38,19 +38,30 @@ const std::vector<Command>& commands() {
              "control character in a field, required columns, numbers, dates, lengths, unknown group,\n"
              "main account, salesman or manufacturer, duplicates in the file and in the table);\n"
              "each bad row is reported as FILE:LINE: reason, the header being line 1, and then\n"
-             "nothing is imported. Otherwise all rows are written in one transaction."),
+             "nothing is imported. Otherwise all rows are written in one transaction.\n"
+             "\n"
+             "import documents KIND FILE loads sales or purchase invoices, one row per line. A\n"
+             "column DOC groups consecutive rows into one document; header columns are read from\n"
+             "its first row, line columns from every row:\n"
+             "  sales:    DOC, ACCTNO, ITEMNO, QTYSOLD; TRDATE, CUSTNAME, REFNO, SALRID, DAYS, LOCAT,\n"
+             "            UINDEX, UPRICE (empty: the price the screen proposes), DISVAL\n"
+             "  purchase: DOC, ACCTNO, ITEMNO, QTYIN; TRDATE, ACCTNO2, TIRMS, REFNO, NOTES, SALRID,\n"
+             "            XRATE, CUSTM, CLRNC, FRGHT, DLVRY, OTHRS, DISVAL, PORDNO, UINDEX, UCOST, EDATE\n"
+             "Each document goes through its screen's rules, numbering and stock and balance\n"
+             "effects. The whole file is one transaction: each bad row is reported as FILE:LINE:\n"
+             "reason and nothing is saved. Otherwise prints one line per document: DOC NUMBER."),
          {}, true, runImport},
         {QStringLiteral("export"), QStringLiteral("items|accounts FILE"),
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
          {}, true, runExport},
-        {QStringLiteral("print"), QStringLiteral("sales-invoice NUMBER --pdf FILE"),
-         QStringLiteral("print a saved sales invoice to a PDF file"),
+        {QStringLiteral("print"), QStringLiteral("sales-invoice|purchase-invoice NUMBER --pdf FILE"),
+         QStringLiteral("print a saved sales or purchase invoice to a PDF file"),
          QStringLiteral(
              "Lays out sales invoice NUMBER of the year as the tax invoice with its QR code, in the\n"
              "layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
-             "layout), with the margins of the user's print settings, and writes it to FILE.\n"
-             "Needs no display."),
+             "layout), or purchase invoice NUMBER in the compact document layout, with the margins\n"
+             "of the user's print settings, and writes it to FILE. Needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},
          true, runPrint},
     };

@@ -36,6 +36,7 @@ QString flushOutput(QTextStream& s);
 int runInit(const Args& args, Io& io);
 int runYears(const Args& args, Io& io);
 int runImport(const Args& args, Io& io);
+int runImportDocuments(const Args& args, Io& io);
 int runExport(const Args& args, Io& io);
 int runPrint(const Args& args, Io& io);
 

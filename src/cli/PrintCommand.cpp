@@ -1,8 +1,9 @@
-// kvadmin print sales-invoice: a saved invoice to a PDF file, without a display.
+// kvadmin print sales-invoice|purchase-invoice: a saved invoice to a PDF file, without a display.
 #include "cli/Commands.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/InvoicePrint.h"
+#include "documents/PurchasePrint.h"
 #include "tools/ReportRenderer.h"
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,13 +29,14 @@ void ensureGuiApplication() {
 } // namespace
 
 int runPrint(const Args& args, Io& io) {
-    if (args.positional.size() != 2 || args.positional[0] != QLatin1String("sales-invoice"))
-        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice NUMBER --pdf FILE"));
+    const QString kind = args.positional.value(0);
+    if (args.positional.size() != 2 || (kind != QLatin1String("sales-invoice") && kind != QLatin1String("purchase-invoice")))
+        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice NUMBER --pdf FILE"));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
     if (!okNumber || number <= 0) throw usageError(QStringLiteral("not an invoice number: \"%1\"").arg(args.positional[1]));
     const QString pdf = args.value(QStringLiteral("pdf"));
-    if (pdf.isEmpty()) throw usageError(QStringLiteral("print sales-invoice needs --pdf FILE"));
+    if (pdf.isEmpty()) throw usageError(QStringLiteral("print %1 needs --pdf FILE").arg(kind));
 
     Target t = openTarget(args);
     core::Session s;
@@ -43,6 +45,15 @@ int runPrint(const Args& args, Io& io) {
     s.FirmDB = std::move(t.main);
     core::Startup(s).loadFirmSettings();
 
+    if (kind == QLatin1String("purchase-invoice")) {
+        const auto p = documents::loadPrintedPurchase(s, number);
+        if (!p) throw CliError(QStringLiteral("no purchase invoice %1 in AC%2.FDB").arg(number).arg(t.year));
+        ensureGuiApplication();
+        const QString error = tools::ReportRenderer::writePdf(documents::layoutPurchaseInvoice(s, *p), pdf);
+        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
+        io.out << "printed purchase invoice " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+        return 0;
+    }
     const auto inv = documents::loadSavedInvoice(s, number);
     if (!inv) throw CliError(QStringLiteral("no sales invoice %1 in AC%2.FDB").arg(number).arg(t.year));
     ensureGuiApplication();

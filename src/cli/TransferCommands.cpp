@@ -26,6 +26,7 @@ bool largeUnitOnly(db::Connection& main) {
 } // namespace
 
 int runImport(const Args& args, Io& io) {
+    if (args.positional.value(0) == QLatin1String("documents")) return runImportDocuments(args, io);
     const admin::MasterFile kind = fileKind(args, "import");
     QFile f(args.positional[1]);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));

@@ -53,12 +53,20 @@ const DocumentKind& purchaseInvoiceKind()
         DocumentKind k = numbered("TQtyInF", "Entry Voucher", "TRANS1", "INVIN", "SPTRANS1", &Session::mInvIn);
         k.holdHeaderTable = QStringLiteral("ZGT_TRNS1H");
         k.holdLineTable = QStringLiteral("ZGT_TRNS1D");
+        k.holdCommand = false; // the work tables hold a deleted invoice for re-entry only
         k.addRight = Right::T01;
         k.deleteRight = Right::T02;
         k.manualNumberFlag = &Session::gNQin;
         k.dateFlag = &Session::gDQin;
         k.savesTypedNumber = true;
         k.backDating = BackDating::UnlessDateEditable;
+        k.firstNumber = 2;
+        k.deleteLatestYearOnly = false;
+        k.backDatedDelete = BackDatedDelete::AdminOnly;
+        k.voidMark = VoidMark::NoLines;
+        k.protectedNumber = 1;
+        k.protectedText = QStringLiteral("لا يمكن حذف الأرصدة الافتتاحية");
+        k.voidKeepsHeaderWhenManual = false;
         k.badNumberText = QStringLiteral("رقم التوريد غيرصحيح");
         k.numberTakenText = voucherNumberTaken;
         return k;
@@ -72,6 +80,8 @@ const DocumentKind& issueVoucherKind()
         DocumentKind k = numbered("TQtyOutF", "Issue Voucher", "TRANS2", "INVOUT", "SPTRANS2", &Session::mInvOut);
         k.holdHeaderTable = QStringLiteral("ZGT_TRNS2H");
         k.holdLineTable = QStringLiteral("ZGT_TRNS2D");
+        k.holdCommand = false; // re-entry after a delete only
+        k.insertLatestYearOnly = true;
         k.addRight = Right::T03;
         k.deleteRight = Right::T04;
         k.manualNumberFlag = &Session::gNQOut;
@@ -114,6 +124,7 @@ const DocumentKind& quotationKind()
 {
     static const DocumentKind k = [] {
         DocumentKind k = numbered("TQuotF", "Quotation", "QUOT", "QUOTNO", "SPQUOT", &Session::mQuotNo);
+        k.insertLatestYearOnly = true;
         k.addRight = Right::T29;
         k.deleteRight = Right::T29;
         k.backDating = BackDating::Refused;
@@ -126,8 +137,11 @@ const DocumentKind& purchaseOrderKind()
 {
     static const DocumentKind k = [] {
         DocumentKind k = numbered("TPOrderF", "Purchase Order", "PORDER", "PORDNO", "SPPORDER", &Session::mPordNo);
+        k.insertLatestYearOnly = true;
         k.addRight = Right::T30;
         k.deleteRight = Right::T30;
+        k.voidMark = VoidMark::None; // a void order may be deleted again
+        k.badNumberText = QStringLiteral("أمر الشراء غير صحيح");
         return k;
     }();
     return k;

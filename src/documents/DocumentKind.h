@@ -17,8 +17,21 @@ namespace kv::documents {
 // Whether a new document may carry a date before the latest document date LTrDate.
 enum class BackDating {
     Allowed,               // only the open-year check applies
-    UnlessDateEditable,    // refused unless the kind's date flag is "T"
+    UnlessDateEditable,    // refused unless the kind's back-dating flag (by default its date flag) is "T"
     Refused,               // always refused
+};
+
+// Who may delete a document dated before LTrDate.
+enum class BackDatedDelete {
+    Refused,    // mNoDel for everyone
+    AdminOnly,  // mNoDel for a user of class "OP"; the administrator may
+};
+
+// How a document already voided is recognised (Delete then says mDeltd).
+enum class VoidMark {
+    ZeroAmount, // the amount column is 0
+    NoLines,    // it has no lines (only while the kind keeps void headers)
+    None,       // a void document may be deleted again
 };
 
 struct DocumentKind {
@@ -32,6 +45,9 @@ struct DocumentKind {
     QString generator;       // "INVSEL_GEN": its value is the last number issued
     QString holdHeaderTable; // "ZGT_TRNS3H", empty for kinds that cannot park a document
     QString holdLineTable;   // "ZGT_TRNS3D"
+    // The hold tables serve the Hold command (parking documents under entry), or only as the
+    // re-entry tables a delete copies a document into for editing (purchase invoice, issue voucher).
+    bool holdCommand = true;
     QString amountColumn;    // header column whose 0 marks a voided document
 
     int core::Session::*current = nullptr; // number of the document the screen last showed
@@ -43,11 +59,30 @@ struct DocumentKind {
     // that have neither.
     QString core::Session::*manualNumberFlag = nullptr;
     QString core::Session::*dateFlag = nullptr;
+    // The flag that lets a new document be dated before LTrDate (BackDating::UnlessDateEditable);
+    // null: the date flag.
+    QString core::Session::*backDatingFlag = nullptr;
     // A writable number is saved as typed (the others always take the procedure's number).
     bool savesTypedNumber = false;
     BackDating backDating = BackDating::Allowed;
     // Opening the screen recomputes LTrDate from this kind's headers (the sales invoice does).
     bool refreshesLatestDate = false;
+    // Insert only in the latest year (CurrYr = LastYr), else mNoChg.
+    bool insertLatestYearOnly = false;
+    // The numbers below this one are never handed out nor accepted (purchase invoice 1 is the
+    // opening balances).
+    int firstNumber = 1;
+
+    // Delete, checked in this order after the right: the latest year (mNoChg), a document shown
+    // (mNoEnt), the date (mNoDel), already void (mDeltd), a protected number.
+    bool deleteLatestYearOnly = true;
+    BackDatedDelete backDatedDelete = BackDatedDelete::Refused;
+    VoidMark voidMark = VoidMark::ZeroAmount;
+    int protectedNumber = 0;    // a document that is never deleted (0: none)
+    QString protectedText;      // and what Delete says about it
+    // A delete keeps a void header (false: under manual numbering the header goes and its number
+    // is free again).
+    bool voidKeepsHeaderWhenManual = true;
 
     // Texts for a typed number that is not usable: zero / already on file.
     QString badNumberText;
@@ -58,7 +93,14 @@ struct DocumentKind {
     // True when a save keeps the typed number instead of reserving one.
     bool typedNumberSaved(const core::Session& s) const { return savesTypedNumber && manualNumber(s); }
     bool offersDelete() const { return deleteRight.has_value(); }
-    bool offersHold() const { return !holdHeaderTable.isEmpty(); }
+    bool offersHold() const { return holdCommand && !holdHeaderTable.isEmpty(); }
+    bool hasReentryTables() const { return !holdHeaderTable.isEmpty(); }
+    bool backDatingAllowed(const core::Session& s) const
+    {
+        return flagSet(s, backDatingFlag ? backDatingFlag : dateFlag);
+    }
+    // Whether a delete leaves a void header behind.
+    bool keepsVoidHeaders(const core::Session& s) const { return voidKeepsHeaderWhenManual || !manualNumber(s); }
     int& currentNumber(core::Session& s) const { return s.*current; }
     int currentNumber(const core::Session& s) const { return s.*current; }
 

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 namespace kv::documents {
@@ -47,6 +48,9 @@ int reserveNumber(Transaction& tr, const DocumentKind& k)
     Query q(tr, QStringLiteral("execute procedure ") + k.numberProcedure);
     q.execute();
     int number = (q.next() ? int(q.integer(k.procedureOutput)) : 0) + 1;
+    if (number < k.firstNumber) // the numbers below are not handed out: move past them
+        number = scalarInt(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(k.generator).arg(k.firstNumber - number))
+                     .value_or(k.firstNumber);
     const QString highest = QStringLiteral("coalesce((select max(%1) from %2), 0)").arg(k.numberColumn, k.headerTable);
     for (int i = 0; i < 5; ++i) {
         const int top = scalarInt(tr, QStringLiteral("select %1 from RDB$DATABASE").arg(highest)).value_or(0);
@@ -65,6 +69,17 @@ void pause(const SaveOptions& o)
     const int ms = lo == hi ? lo : int(QRandomGenerator::global()->bounded(lo, hi + 1));
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+SaveResult refusal(const QString& message, const QString& field)
+{
+    SaveResult r;
+    r.status = SaveStatus::Refused;
+    r.message = message;
+    r.field = field;
+    return r;
+}
+
+} // namespace
 
 // Runs `body` in a fresh transaction and commits it; a busy conflict rolls back and runs it again
 // after a pause, up to options.attempts times. `body` returns a result to stop without
@@ -114,44 +129,41 @@ SaveResult inOneTransaction(Session& s, const SaveOptions& o,
     }
 }
 
-SaveResult refusal(const QString& message, const QString& field)
-{
-    SaveResult r;
-    r.status = SaveStatus::Refused;
-    r.message = message;
-    r.field = field;
-    return r;
-}
-
-} // namespace
-
 // The earlier design committed the header and lines first and then updated each item and the
 // account in transactions of their own: a failure or a lock conflict half way left a saved
 // document whose stock and balances were wrong. Here header, lines and every effect commit
 // together or not at all.
+int writeDocument(Transaction& tr, Session& s, const DocumentKind& kind, DocumentWriter& writer, int typedNumber, int& reserved)
+{
+    const bool typed = kind.typedNumberSaved(s);
+    if (typed) {
+        if (exists(tr, kind, typedNumber)) throw std::runtime_error(kind.numberTakenText.toStdString());
+        reserved = typedNumber;
+    } else if (reserved == 0 || exists(tr, kind, reserved)) {
+        reserved = reserveNumber(tr, kind);
+    }
+    try {
+        writer.write(tr, reserved);
+    } catch (const db::DbError& e) {
+        if (!e.hasCode(db::gds::unique_key) && !e.hasCode(db::gds::no_dup)) throw;
+        // Another workstation stored this number after the check above (committed or not yet):
+        // the retry takes a fresh number, or finds the typed one taken or still in use.
+        if (!typed) reserved = 0;
+        throw db::DbError(e.text(), {db::gds::update_conflict}, QStringLiteral("40001"));
+    }
+    return reserved;
+}
+
 SaveResult saveDocument(Session& s, const DocumentKind& kind, DocumentWriter& writer, const SaveOptions& options)
 {
     const bool typed = kind.typedNumberSaved(s);
-    if (typed && options.typedNumber <= 0) return refusal(kind.badNumberText, kind.numberColumn);
+    if (typed && options.typedNumber < std::max(1, kind.firstNumber)) return refusal(kind.badNumberText, kind.numberColumn);
 
     // Reserved once: the generator does not roll back, so a retry keeps the number it already owns.
     int number = 0;
     SaveResult r = inOneTransaction(s, options, [&](Transaction& tr) -> std::optional<SaveResult> {
-        if (typed) {
-            if (exists(tr, kind, options.typedNumber)) return refusal(kind.numberTakenText, kind.numberColumn);
-            number = options.typedNumber;
-        } else if (number == 0 || exists(tr, kind, number)) {
-            number = reserveNumber(tr, kind);
-        }
-        try {
-            writer.write(tr, number);
-        } catch (const db::DbError& e) {
-            if (!e.hasCode(db::gds::unique_key) && !e.hasCode(db::gds::no_dup)) throw;
-            // Another workstation stored this number after the check above (committed or not yet):
-            // the retry takes a fresh number, or finds the typed one taken or still in use.
-            if (!typed) number = 0;
-            throw db::DbError(e.text(), {db::gds::update_conflict}, QStringLiteral("40001"));
-        }
+        if (typed && exists(tr, kind, options.typedNumber)) return refusal(kind.numberTakenText, kind.numberColumn);
+        writeDocument(tr, s, kind, writer, options.typedNumber, number);
         return std::nullopt;
     });
     if (r.ok()) {
@@ -167,7 +179,7 @@ Reply checkDocumentDate(const Session& s, const DocumentKind& kind, const QDate&
     if (!date.isValid()) return Reply::refused(s.msg.mNoDte, field);
     if (QString::number(date.year()) != s.CurrYr.trimmed()) return Reply::refused(s.msg.mWInYr, field);
     const bool backDateRefused = kind.backDating == BackDating::Refused ||
-                                 (kind.backDating == BackDating::UnlessDateEditable && !kind.dateEditable(s));
+                                 (kind.backDating == BackDating::UnlessDateEditable && !kind.backDatingAllowed(s));
     if (backDateRefused && s.LTrDate.isValid() && date < s.LTrDate) return Reply::refused(s.msg.mNoTrN, field);
     return Reply::ok();
 }
@@ -327,12 +339,13 @@ Reply Workflow::insert()
 {
     if (state_ != State::Browse) return Reply::ignored();
     if (kind_.addRight && !s_.allowed(*kind_.addRight)) return Reply::ignored();
+    if (kind_.insertLatestYearOnly && s_.CurrYr != s_.LastYr) return Reply::refused(s_.msg.mNoChg);
     last();
     s_.mLNo = 0;
     entry_ = Entry{};
     // Read without reserving: the number is only taken at save time, so another workstation
     // saving meanwhile makes this document take a later number.
-    entry_.provisionalNumber = entry_.number = lastSaved() + 1;
+    entry_.provisionalNumber = entry_.number = std::max(lastSaved() + 1, kind_.firstNumber);
     entry_.date = core::defaultDocumentDate(s_);
     state_ = State::Entry;
     return Reply::ok();
@@ -359,6 +372,13 @@ void Workflow::cancel()
     if (state_ != State::Entry) return;
     state_ = State::Browse;
     entry_ = Entry{};
+    // A re-entry prepared by a delete waits for the next Insert; Cancel lets it go.
+    if (kind_.hasReentryTables() && !kind_.offersHold()) {
+        Transaction tr(*s_.MainDB);
+        tr.execute(QStringLiteral("delete from ") + kind_.holdLineTable);
+        tr.execute(QStringLiteral("delete from ") + kind_.holdHeaderTable);
+        tr.commit();
+    }
     last();
 }
 
@@ -381,17 +401,30 @@ Reply Workflow::hold(const std::function<void(Transaction&, int)>& park)
 Reply Workflow::checkRemove()
 {
     if (state_ != State::Browse || !kind_.offersDelete() || !s_.allowed(*kind_.deleteRight)) return Reply::ignored();
-    if (s_.CurrYr != s_.LastYr) return Reply::refused(s_.msg.mNoChg);
+    if (kind_.deleteLatestYearOnly && s_.CurrYr != s_.LastYr) return Reply::refused(s_.msg.mNoChg);
     if (shown_ <= 0) return Reply::refused(s_.msg.mNoEnt);
     Transaction tr(*s_.MainDB);
-    Query q(tr, QStringLiteral("select TRDATE, %1 as AMNT from %2 where %3 = :N")
-                    .arg(kind_.amountColumn, kind_.headerTable, kind_.numberColumn));
+    Query q(tr, QStringLiteral("select TRDATE, %1 as AMNT, (select count(*) from %4 where %3 = :N) as LINES"
+                               " from %2 where %3 = :N")
+                    .arg(kind_.amountColumn, kind_.headerTable, kind_.numberColumn, kind_.lineTable));
     q.bind(QStringLiteral("N"), shown_);
     q.execute();
     if (!q.next()) return Reply::refused(s_.msg.mNoEnt);
     const QDate date = q.date(QStringLiteral("TRDATE"));
-    if (date.isValid() && s_.LTrDate.isValid() && date < s_.LTrDate) return Reply::refused(s_.msg.mNoDel);
-    if (q.decimal(QStringLiteral("AMNT"), 2).units == 0) return Reply::refused(s_.msg.mDeltd);
+    const bool backDated = date.isValid() && s_.LTrDate.isValid() && date < s_.LTrDate;
+    if (backDated && (kind_.backDatedDelete == BackDatedDelete::Refused || !s_.isAdmin()))
+        return Reply::refused(s_.msg.mNoDel);
+    switch (kind_.voidMark) {
+    case VoidMark::ZeroAmount:
+        if (q.decimal(QStringLiteral("AMNT"), 2).units == 0) return Reply::refused(s_.msg.mDeltd);
+        break;
+    case VoidMark::NoLines:
+        if (kind_.keepsVoidHeaders(s_) && q.integer(QStringLiteral("LINES")) == 0) return Reply::refused(s_.msg.mDeltd);
+        break;
+    case VoidMark::None:
+        break;
+    }
+    if (kind_.protectedNumber != 0 && shown_ == kind_.protectedNumber) return Reply::refused(kind_.protectedText);
     return Reply::ok();
 }
 

@@ -66,6 +66,19 @@ struct SaveResult {
 SaveResult saveDocument(core::Session& s, const DocumentKind& kind, DocumentWriter& writer,
                         const SaveOptions& options = {});
 
+// The save's own steps inside a caller's transaction (an import writes many documents in one):
+// the number (the typed one when the kind keeps typed numbers and manual numbering is on,
+// std::runtime_error numberTakenText when one is on file; otherwise `reserved` while it is still
+// free, else a newly reserved one, left in `reserved` for a retry), then the writer. A unique-key
+// clash comes back as a busy conflict, for the caller's retry. Returns the number.
+int writeDocument(db::Transaction& tr, core::Session& s, const DocumentKind& kind, DocumentWriter& writer,
+                  int typedNumber, int& reserved);
+// Runs `body` in a fresh transaction and commits it, with the busy retries of a save: a result from
+// `body` stops without committing; a busy conflict rolls back, pauses and runs it again; a lost
+// connection is thrown; another database failure or a std::runtime_error is a refusal with its text.
+SaveResult inOneTransaction(core::Session& s, const SaveOptions& o,
+                            const std::function<std::optional<SaveResult>(db::Transaction&)>& body);
+
 // The date checks of a save: a valid date (mNoDte), within the open year (mWInYr), not before
 // the latest document date when the kind refuses back-dated documents (mNoTrN).
 Reply checkDocumentDate(const core::Session& s, const DocumentKind& kind, const QDate& date);

@@ -139,7 +139,8 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
                 usesDate = true;
             }
             if (line.expiry.isValid()) {
-                set << QStringLiteral("EDATE = CASE WHEN EDATE IS NOT NULL AND CAST(:EDATE AS DATE) < EDATE "
+                // The earliest expiry of the goods in stock; an item without one takes the line's.
+                set << QStringLiteral("EDATE = CASE WHEN EDATE IS NULL OR CAST(:EDATE AS DATE) < EDATE "
                                       "THEN CAST(:EDATE AS DATE) ELSE EDATE END");
                 usesExpiry = true;
             }

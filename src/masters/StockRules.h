@@ -87,7 +87,7 @@ struct StockLine {
 //
 // Effects (Q base quantity, V line total, c cost per small unit):
 //   Purchase  save:   QTYIN+=Q ONHAND+=Q TOTCOST+=V, UCOST incoming (value V) when c>0,
-//                     LQTYIN:=date, EDATE:=the line's expiry when the item has one and it is earlier
+//                     LQTYIN:=date, EDATE:=the line's expiry when the item has none or a later one
 //             delete: QTYIN-=Q ONHAND-=Q TOTCOST-=V, UCOST reversal
 //   Issue     save:   QTYOUT+=Q ONHAND-=Q OUTCOST+=V
 //             delete: QTYOUT-=Q ONHAND+=Q OUTCOST-=V, UCOST incoming (value V)

@@ -1,10 +1,13 @@
 // kvadmin print sales-invoice as a separate process over a demo data folder.
+#include "documents/PurchaseInvoice.h"
+#include "documents/PurchasePrint.h"
 #include "documents/SalesInvoice.h"
 #include "support/FileFaults.h"
 #include "support/TestDb.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +127,56 @@ TEST(PrintCommand, WritesThePdfAndRefusesWhatItCannotPrint)
         EXPECT_EQ(r.err.contains(QLatin1String("No space left")), status == 1) << r.err.toStdString();
         EXPECT_TRUE(test::isCharDevice(path));
     }
+}
+
+// A purchase invoice prints on the compact document layout under its own title, with the supplier,
+// the landed costs and the total in words, and no tax-invoice QR code of ours.
+TEST(PrintCommand, PrintsAPurchaseInvoice)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    QString supplier;
+    {
+        auto s = test::openSession(f);
+        test::useSalesTestSettings(*s);
+        s->mVatTx = 15;
+        s->gAcct2 = QStringLiteral("130001");
+        documents::PurchaseInvoice inv(*s);
+        inv.header.TRDATE = QDate(2026, 3, 15);
+        ASSERT_TRUE(inv.selectSupplier(QStringLiteral("200001")).ok);
+        supplier = inv.header.SUPPNAME;
+        documents::PurchaseLine l;
+        l.ITEMNO = QStringLiteral("10003");
+        l.QTYIN = core::Qty::fromInt(3);
+        l.UCOST = core::Price::fromInt(30);
+        ASSERT_TRUE(inv.postLine(0, l, {}).ok);
+        ASSERT_TRUE(inv.checkSave().ok);
+        db::Transaction tr(*s->MainDB);
+        documents::PurchaseInvoiceWriter w(*s, inv);
+        w.write(tr, 900);
+        tr.commit();
+    }
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("p.pdf"));
+    const QStringList db{QStringLiteral("--data"), f.dir, QStringLiteral("--year"), f.year};
+    const Result ok = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("purchase-invoice"), QStringLiteral("900"),
+                                       QStringLiteral("--pdf"), pdf} + db);
+    ASSERT_EQ(ok.status, 0) << ok.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    // pdftotext marks the direction of each run and spaces a number in Arabic text its own way;
+    // the words are what count here.
+    const auto bare = [](QString t) {
+        return t.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    };
+    const QString printed = bare(QString::fromUtf8(text.readAllStandardOutput()));
+    for (const QString& expected : {documents::text::purchasePrintTitle(), supplier, QStringLiteral("103.50"),
+                                    QStringLiteral("فقط مائة وثلاثة ريال و 50 هللة")})
+        EXPECT_TRUE(printed.contains(bare(expected))) << expected.toStdString() << "\n" << printed.toStdString();
+    const Result none = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("purchase-invoice"), QStringLiteral("999"),
+                                         QStringLiteral("--pdf"), tmp.filePath(QStringLiteral("n.pdf"))} + db);
+    EXPECT_NE(none.status, 0);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("no purchase invoice 999"))) << none.err.toStdString();
 }
 
 } // namespace

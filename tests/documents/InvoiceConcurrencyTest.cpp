@@ -1,6 +1,7 @@
-// Four workstations saving sales invoices at once on the private server, over the same items and
-// the same customer: every save lands, the numbers never repeat, and the items' running figures
-// and the customer's debit total equal the sums of the saved documents.
+// Four workstations saving sales and purchase invoices at once on the private server, over the same
+// items, customer and supplier: every save lands, the numbers never repeat, and the items' running
+// figures and the accounts' totals equal the sums of the saved documents. A workstation killed in
+// the middle of its saves leaves no part of a document behind.
 #include "admin/DataFolder.h"
 #include "core/Money.h"
 #include "core/Session.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +33,42 @@ QString text(db::Transaction& tr, const QString& sql)
 // Compared as fixed-point values, so "10" and "10.0000" agree.
 core::Fixed<4> number(db::Transaction& tr, const QString& sql) { return *core::Fixed<4>::parse(text(tr, sql)); }
 
+// A demo firm on the private server with a session open on it.
+struct ServerFirm {
+    QString mainDb;
+    std::unique_ptr<core::Session> s = std::make_unique<core::Session>();
+};
+
+std::unique_ptr<ServerFirm> serverFirm(const test::Server& srv)
+{
+    admin::InitOptions o;
+    o.server = srv.host;
+    o.dir = srv.dir + QStringLiteral("/inv") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    QDir().mkpath(o.dir); // the server runs on this machine: its folder is ours too
+    o.year = QStringLiteral("2026");
+    o.adminPassword = QStringLiteral("1234");
+    o.demo = true;
+    const admin::InitResult init = admin::createDataFolder(o);
+    if (!init.ok) return nullptr;
+    auto f = std::make_unique<ServerFirm>();
+    f->mainDb = init.acDbLines.value(1);
+    f->s->mServer = srv.host;
+    f->s->mIBMain = f->mainDb;
+    f->s->mIBPath = init.acDbLines.value(2);
+    core::Startup st(*f->s);
+    if (st.openDatabases() || st.finish()) return nullptr;
+    return f;
+}
+
+std::unique_ptr<QProcess> startClient(const QStringList& args)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QStringLiteral(KV_INVOICE_CLIENT_PATH));
+    p->setArguments(args);
+    p->start();
+    return p;
+}
+
 } // namespace
 
 TEST(InvoiceConcurrency, FourWorkstationsOnTheSameRows)
@@ -38,24 +76,10 @@ TEST(InvoiceConcurrency, FourWorkstationsOnTheSameRows)
     const auto srv = test::server();
     if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
 
-    admin::InitOptions o;
-    o.server = srv->host;
-    o.dir = srv->dir + QStringLiteral("/inv") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-    QDir().mkpath(o.dir); // the server runs on this machine: its folder is ours too
-    o.year = QStringLiteral("2026");
-    o.adminPassword = QStringLiteral("1234");
-    o.demo = true;
-    const admin::InitResult init = admin::createDataFolder(o);
-    ASSERT_TRUE(init.ok) << init.error.toStdString();
-    const QString mainDb = init.acDbLines.value(1);
-
-    core::Session s;
-    s.mServer = srv->host;
-    s.mIBMain = mainDb;
-    s.mIBPath = init.acDbLines.value(2);
-    core::Startup st(s);
-    ASSERT_FALSE(st.openDatabases().has_value());
-    ASSERT_FALSE(st.finish().has_value());
+    const auto firm = serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    const QString mainDb = firm->mainDb;
 
     const QString customer = QStringLiteral("120004"); // a credit customer without a credit limit
     const QStringList items{QStringLiteral("10001"), QStringLiteral("11002"), QStringLiteral("12003")};
@@ -65,66 +89,141 @@ TEST(InvoiceConcurrency, FourWorkstationsOnTheSameRows)
         tr.execute(QStringLiteral("update ACCT set CRLIMIT2 = 0, ISACTIVE = 0 where ACCTNO = '%1'").arg(customer));
         tr.commit();
     }
-    struct Before { core::Fixed<4> onhand, qtysold, outcost; };
+    const QString supplier = QStringLiteral("200002");
+    struct Before { core::Fixed<4> onhand, qtysold, outcost, qtyin, totcost; };
     std::vector<Before> before;
-    core::Fixed<4> drBefore;
-    int invoicesBefore = 0;
+    core::Fixed<4> drBefore, crBefore;
+    int invoicesBefore = 0, purchasesBefore = 0;
     {
         db::Transaction tr(*s.MainDB);
         for (const QString& i : items) {
             const QString w = QStringLiteral(" from STOCK where ITEMNO = '%1'").arg(i);
             before.push_back({number(tr, QStringLiteral("select ONHAND") + w), number(tr, QStringLiteral("select QTYSOLD") + w),
-                              number(tr, QStringLiteral("select OUTCOST") + w)});
+                              number(tr, QStringLiteral("select OUTCOST") + w), number(tr, QStringLiteral("select QTYIN") + w),
+                              number(tr, QStringLiteral("select TOTCOST") + w)});
         }
         drBefore = number(tr, QStringLiteral("select DR from ACCT where ACCTNO = '%1'").arg(customer));
+        crBefore = number(tr, QStringLiteral("select CR from ACCT where ACCTNO = '%1'").arg(supplier));
         invoicesBefore = text(tr, QStringLiteral("select count(*) from TRANS3")).toInt();
+        purchasesBefore = text(tr, QStringLiteral("select count(*) from TRANS1")).toInt();
     }
 
     constexpr int kClients = 4, kEach = 15;
     std::vector<std::unique_ptr<QProcess>> clients;
     QElapsedTimer clock;
     clock.start();
+    // Two sell to the customer, two buy from the supplier, all over the same three items.
     for (int c = 0; c < kClients; ++c) {
-        auto p = std::make_unique<QProcess>();
-        p->setProgram(QStringLiteral(KV_INVOICE_CLIENT_PATH));
-        p->setArguments(QStringList{srv->host, mainDb, customer, QString::number(kEach)} + items);
-        p->start();
-        clients.push_back(std::move(p));
+        const bool buys = c % 2 == 1;
+        clients.push_back(startClient((buys ? QStringList{QStringLiteral("--purchase")} : QStringList{}) +
+                                      QStringList{srv->host, mainDb, buys ? supplier : customer, QString::number(kEach)} + items));
     }
-    std::set<int> numbers;
-    int saved = 0;
-    for (auto& p : clients) {
+    std::set<int> numbers, purchaseNumbers;
+    int saved = 0, bought = 0;
+    for (int c = 0; c < kClients; ++c) {
+        QProcess* p = clients[size_t(c)].get();
         ASSERT_TRUE(p->waitForFinished(110000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
             if (line.trimmed().isEmpty()) continue;
-            numbers.insert(line.trimmed().toInt());
-            ++saved;
+            if (c % 2 == 1) {
+                purchaseNumbers.insert(line.trimmed().toInt());
+                ++bought;
+            } else {
+                numbers.insert(line.trimmed().toInt());
+                ++saved;
+            }
         }
     }
     const double seconds = double(clock.elapsed()) / 1000.0;
-    std::printf("[ throughput ] %d invoices by %d clients in %.2f s: %.1f invoices/s\n", saved, kClients, seconds,
-                seconds > 0 ? saved / seconds : 0.0);
+    std::printf("[ throughput ] %d invoices by %d clients in %.2f s: %.1f invoices/s\n", saved + bought, kClients, seconds,
+                seconds > 0 ? (saved + bought) / seconds : 0.0);
 
-    EXPECT_EQ(saved, kClients * kEach);
+    EXPECT_EQ(saved, kClients / 2 * kEach);
+    EXPECT_EQ(bought, kClients / 2 * kEach);
     EXPECT_EQ(int(numbers.size()), saved); // no number twice
+    EXPECT_EQ(int(purchaseNumbers.size()), bought);
+    EXPECT_EQ(purchaseNumbers.count(1), 0u);
 
     db::Transaction tr(*s.MainDB);
     EXPECT_EQ(text(tr, QStringLiteral("select count(*) from TRANS3")).toInt(), invoicesBefore + saved);
     const QString mine = QStringLiteral(" from TRANS3D d join TRANS3 h on h.INVSEL = d.INVSEL"
                                         " where h.USERID = 'client' and d.ITEMNO = '%1'");
+    EXPECT_EQ(text(tr, QStringLiteral("select count(*) from TRANS1")).toInt(), purchasesBefore + bought);
+    const QString bought1 = QStringLiteral(" from TRANS1D d join TRANS1 h on h.INVIN = d.INVIN"
+                                           " where h.USERID = 'client' and d.ITEMNO = '%1'");
     for (int k = 0; k < int(items.size()); ++k) {
         SCOPED_TRACE(items[k].toStdString());
         const QString w = QStringLiteral(" from STOCK where ITEMNO = '%1'").arg(items[k]);
         const core::Fixed<4> q = number(tr, QStringLiteral("select coalesce(sum(d.QSOLD), 0)") + mine.arg(items[k]));
         const core::Fixed<4> v = number(tr, QStringLiteral("select coalesce(sum(d.SUBAMNT), 0)") + mine.arg(items[k]));
+        const core::Fixed<4> qin = number(tr, QStringLiteral("select coalesce(sum(d.QIN), 0)") + bought1.arg(items[k]));
+        const core::Fixed<4> vin =
+            number(tr, QStringLiteral("select coalesce(sum(cast(d.UCOST * d.QTYIN as numeric(18,2))), 0)") + bought1.arg(items[k]));
         EXPECT_FALSE(q.isZero());
-        EXPECT_EQ(number(tr, QStringLiteral("select ONHAND") + w), before[k].onhand - q);
+        EXPECT_FALSE(qin.isZero());
+        EXPECT_EQ(number(tr, QStringLiteral("select ONHAND") + w), before[k].onhand - q + qin);
         EXPECT_EQ(number(tr, QStringLiteral("select QTYSOLD") + w), before[k].qtysold + q);
         EXPECT_EQ(number(tr, QStringLiteral("select OUTCOST") + w), before[k].outcost + v);
+        EXPECT_EQ(number(tr, QStringLiteral("select QTYIN") + w), before[k].qtyin + qin);
+        EXPECT_EQ(number(tr, QStringLiteral("select TOTCOST") + w), before[k].totcost + vin);
     }
+    const core::Fixed<4> owed = number(tr, QStringLiteral("select coalesce(sum(INVTOT), 0) from TRANS1 where USERID = 'client'"));
+    EXPECT_EQ(number(tr, QStringLiteral("select CR from ACCT where ACCTNO = '%1'").arg(supplier)), crBefore + owed);
     const core::Fixed<4> total = number(tr, QStringLiteral("select coalesce(sum(INVTOT), 0) from TRANS3 where USERID = 'client'"
                                                              " and ACCTNO = '%1'").arg(customer));
     EXPECT_EQ(number(tr, QStringLiteral("select DR from ACCT where ACCTNO = '%1'").arg(customer)), drBefore + total);
+}
+
+// A workstation killed (SIGKILL) while it saves large purchase invoices: the server rolls its open
+// transaction back, so every invoice on file has its lines, no line is without its invoice, and
+// the items moved by exactly the lines on file.
+TEST(InvoiceConcurrency, AWorkstationKilledMidSaveLeavesNoPartOfADocument)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    const QStringList items{QStringLiteral("10001"), QStringLiteral("11002"), QStringLiteral("12003")};
+    core::Fixed<4> qtyinBefore;
+    {
+        db::Transaction tr(*s.MainDB);
+        qtyinBefore = number(tr, QStringLiteral("select sum(QTYIN) from STOCK where ITEMNO in ('10001', '11002', '12003')"));
+    }
+    // Invoices of 600 lines, one after the other, until the kill.
+    auto p = startClient(QStringList{QStringLiteral("--purchase"), QStringLiteral("--repeat"), QStringLiteral("200"), srv->host,
+                                     firm->mainDb, QStringLiteral("200003"), QStringLiteral("1000")} + items);
+    ASSERT_TRUE(p->waitForStarted(10000));
+    // Kill it once some invoices are in, in the middle of a later one.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && p->state() == QProcess::Running) {
+        p->waitForReadyRead(100);
+        if (p->peek(4096).count('\n') >= 2) break;
+    }
+    QThread::msleep(37);
+    ASSERT_EQ(p->state(), QProcess::Running) << p->readAllStandardError().toStdString();
+    p->kill();
+    p->waitForFinished(10000);
+    const int reported = int(p->readAllStandardOutput().count('\n'));
+    EXPECT_GE(reported, 2);
+
+    // A new attachment sees what the server kept once the dead one is gone.
+    s.MainDB->reopen();
+    db::Transaction tr(*s.MainDB);
+    const int headers = text(tr, QStringLiteral("select count(*) from TRANS1 where USERID = 'client'")).toInt();
+    EXPECT_GE(headers, reported);
+    std::printf("[ kill ] %d invoices reported saved, %d on file\n", reported, headers);
+    EXPECT_EQ(text(tr, QStringLiteral("select count(*) from TRANS1 h where USERID = 'client'"
+                                      " and (select count(*) from TRANS1D d where d.INVIN = h.INVIN) <> 600")),
+              QStringLiteral("0"));
+    EXPECT_EQ(text(tr, QStringLiteral("select count(*) from TRANS1D d where not exists"
+                                      " (select 1 from TRANS1 h where h.INVIN = d.INVIN)")),
+              QStringLiteral("0"));
+    const core::Fixed<4> qin = number(tr, QStringLiteral("select coalesce(sum(d.QIN), 0) from TRANS1D d join TRANS1 h"
+                                                           " on h.INVIN = d.INVIN where h.USERID = 'client'"));
+    EXPECT_EQ(number(tr, QStringLiteral("select sum(QTYIN) from STOCK where ITEMNO in ('10001', '11002', '12003')")),
+              qtyinBefore + qin);
 }

@@ -455,6 +455,76 @@ TEST_F(WorkflowTest, DeleteChecksThenVoidsTheShownDocument)
     EXPECT_TRUE(flow.checkRemove().message.isEmpty());
 }
 
+// The rules that differ between kinds: who inserts in a past year, who deletes what, how a void is
+// recognised, the protected opening-balance invoice, numbers that are never handed out.
+TEST_F(WorkflowTest, KindsDifferInInsertAndDeleteRules)
+{
+    const DocumentKind& purchase = documents::purchaseInvoiceKind();
+    // A fresh year's first purchase is 2: number 1 is the opening balances.
+    {
+        Workflow flow(*s, purchase);
+        flow.open();
+        ASSERT_TRUE(flow.insert().done);
+        EXPECT_EQ(flow.entry().provisionalNumber, 2);
+        EXPECT_FALSE(flow.buttons().hold); // re-entry tables, but no Hold command
+        FakeWriter w(purchase);
+        flow.entry().date = QDate(2026, 6, 1);
+        EXPECT_EQ(flow.save(w).number, 2);
+        s->gNQin = QStringLiteral("T"); // a typed 1 is refused
+        ASSERT_TRUE(flow.insert().done);
+        flow.entry().number = 1;
+        const documents::SaveResult r = flow.save(w);
+        EXPECT_EQ(r.status, SaveStatus::Refused);
+        EXPECT_EQ(r.message, purchase.badNumberText);
+        flow.cancel();
+        s->gNQin = QStringLiteral("F");
+    }
+    exec(QStringLiteral("insert into TRANS1 (INVIN, TRDATE, AMOUNT) values (1, '2026-01-01', 5)"));
+    exec(QStringLiteral("insert into TRANS1D (INVIN, LNO, UINDEX) values (1, 1, 1)"));
+    exec(QStringLiteral("insert into TRANS1 (INVIN, TRDATE, AMOUNT) values (5, '2026-02-01', 5)")); // no lines: void
+    exec(QStringLiteral("insert into TRANS1 (INVIN, TRDATE, AMOUNT) values (6, '2026-02-01', 5)"));
+    exec(QStringLiteral("insert into TRANS1D (INVIN, LNO, UINDEX) values (6, 1, 1)"));
+    s->LTrDate = QDate(2026, 3, 1);
+    s->LastYr = QStringLiteral("2027"); // the open year is a past one
+    s->rights[core::Right::T02] = QStringLiteral("T");
+
+    const struct {
+        const char* who;
+        const char* vAdmin;
+        const char* manual; // gNQin
+        const char* number;
+        QString expected;   // "" deletable
+    } cases[] = {
+        {"back-dated, operator", "OP", "F", "6", s->msg.mNoDel},
+        {"back-dated, administrator, past year", "SV", "F", "6", QString()},
+        {"no lines: void", "SV", "F", "5", s->msg.mDeltd},
+        {"no lines under manual numbering", "SV", "T", "5", QString()},
+        {"the opening balances", "SV", "F", "1", purchase.protectedText},
+    };
+    Workflow flow(*s, purchase);
+    flow.open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        s->vAdmin = QString::fromLatin1(c.vAdmin);
+        s->gNQin = QString::fromLatin1(c.manual);
+        ASSERT_TRUE(flow.view(QString::fromLatin1(c.number)).done);
+        const documents::Reply r = flow.checkRemove();
+        EXPECT_EQ(r.done, c.expected.isEmpty());
+        EXPECT_EQ(r.message, c.expected);
+    }
+    s->vAdmin = QStringLiteral("SV");
+
+    // Purchase orders: no insert in a past year; a void order may be deleted again.
+    Workflow orders(*s, documents::purchaseOrderKind());
+    orders.open();
+    EXPECT_EQ(orders.insert().message, s->msg.mNoChg);
+    s->LastYr = s->CurrYr;
+    exec(QStringLiteral("insert into PORDER (PORDNO, TRDATE, AMOUNT) values (3, '2026-04-01', 0)"));
+    ASSERT_TRUE(orders.view(QStringLiteral("3")).done);
+    EXPECT_TRUE(orders.checkRemove().done);
+    EXPECT_TRUE(orders.insert().done);
+}
+
 TEST_F(WorkflowTest, HoldNumbersTheParkedEntriesAndOpeningForgetsThem)
 {
     Workflow flow(*s, documents::salesInvoiceKind());
@@ -487,13 +557,13 @@ TEST_F(WorkflowTest, EveryKindNamesTablesAndNumberingOfTheYearDatabase)
                                        " and RDB$PARAMETER_NAME = '%2' and RDB$PARAMETER_TYPE = 1")
                             .arg(k->numberProcedure, k->procedureOutput)), 1);
         EXPECT_EQ(count(QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(k->generator)), 0);
-        if (k->offersHold()) {
+        if (k->hasReentryTables()) {
             EXPECT_EQ(count(QStringLiteral("select count(*) from %1, %2").arg(k->holdHeaderTable, k->holdLineTable)), 0);
         }
         Workflow flow(*s, *k);
         flow.open();
         ASSERT_TRUE(flow.insert().done);
-        EXPECT_EQ(flow.entry().provisionalNumber, 1);
+        EXPECT_EQ(flow.entry().provisionalNumber, k->firstNumber);
     }
 }
 

@@ -1,13 +1,15 @@
-// One workstation saving sales invoices: connects to a data folder on a server, saves COUNT
-// invoices for one customer, one line per item (a carton on even invoices, two pieces on odd
-// ones), each through saveDocument, and prints every saved number on a line of its own.
+// One workstation saving sales or purchase invoices: connects to a data folder on a server, saves
+// COUNT invoices for one customer or supplier, one line per item (a carton on even invoices, two
+// pieces on odd ones; each item REPEAT times), each through saveDocument, and prints every saved
+// number on a line of its own.
 //
-//   kv_invoice_client SERVER MAINDB ACCTNO COUNT ITEMNO...
+//   kv_invoice_client [--purchase] [--repeat N] SERVER MAINDB ACCTNO COUNT ITEMNO...
 //
 // Exit status: 0 all saved, 1 bad arguments or no connection, 2 a line or the save was refused.
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/DocumentKind.h"
+#include "documents/PurchaseInvoice.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include <QCoreApplication>
@@ -20,9 +22,22 @@ using namespace kv;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    bool purchase = false;
+    int repeat = 1;
+    for (;;) {
+        if (args.value(1) == QLatin1String("--purchase")) {
+            purchase = true;
+            args.removeAt(1);
+        } else if (args.value(1) == QLatin1String("--repeat")) {
+            repeat = std::max(1, args.value(2).toInt());
+            args.remove(1, 2);
+        } else {
+            break;
+        }
+    }
     if (args.size() < 6) {
-        std::fprintf(stderr, "usage: kv_invoice_client SERVER MAINDB ACCTNO COUNT ITEMNO...\n");
+        std::fprintf(stderr, "usage: kv_invoice_client [--purchase] [--repeat N] SERVER MAINDB ACCTNO COUNT ITEMNO...\n");
         return 1;
     }
     core::Session s;
@@ -56,13 +71,48 @@ int main(int argc, char** argv)
 
     QDate date(s.CurrYr.trimmed().toInt(), 6, 15);
     if (s.LTrDate.isValid() && s.LTrDate.year() == date.year() && s.LTrDate > date) date = s.LTrDate;
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < count && purchase; ++n) {
+        documents::PurchaseInvoice inv(s);
+        inv.header.TRDATE = date;
+        if (auto o = inv.selectSupplier(acctNo); !o.ok) {
+            std::fprintf(stderr, "supplier %s: %s\n", qPrintable(acctNo), qPrintable(o.message));
+            return 2;
+        }
+        for (int r = 0; r < repeat; ++r) {
+            for (const QString& itemNo : items) {
+                documents::PurchaseLine l;
+                l.ITEMNO = itemNo;
+                l.UINDEX = n % 2 == 0 ? 1 : 2;
+                l.QTYIN = core::Qty::fromInt(n % 2 == 0 ? 1 : 2);
+                l.UCOST = core::Price::fromUnits(12345 + 100 * n); // 1.2345 and up
+                const documents::Outcome o = inv.postLine(int(inv.lines.size()), l, {});
+                if (!o.ok) {
+                    std::fprintf(stderr, "item %s: %s\n", qPrintable(itemNo), qPrintable(o.message));
+                    return 2;
+                }
+            }
+        }
+        if (const documents::Outcome c = inv.checkSave(); !c.ok) {
+            std::fprintf(stderr, "check: %s\n", qPrintable(c.message));
+            return 2;
+        }
+        documents::PurchaseInvoiceWriter w(s, inv);
+        const documents::SaveResult r = documents::saveDocument(s, documents::purchaseInvoiceKind(), w, options);
+        if (!r.ok()) {
+            std::fprintf(stderr, "save: %s (after %d tries)\n", qPrintable(r.message), r.attempts);
+            return 2;
+        }
+        std::printf("%d\n", r.number);
+        std::fflush(stdout);
+    }
+    for (int n = 0; n < count && !purchase; ++n) {
         documents::SalesInvoice inv(s);
         inv.header.TRDATE = date;
         if (auto o = inv.selectCustomer(acctNo); !o.ok) {
             std::fprintf(stderr, "customer %s: %s\n", qPrintable(acctNo), qPrintable(o.message));
             return 2;
         }
+        for (int r = 0; r < repeat; ++r)
         for (const QString& itemNo : items) {
             documents::SalesLine l;
             l.ITEMNO = itemNo;

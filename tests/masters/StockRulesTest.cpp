@@ -82,7 +82,7 @@ const Case kCases[] = {
     {"purchase with a later expiry", Avg, "EDATE=2026-06-01", DocKind::Purchase, Save, 2, "1", "2", "2", "2026-09-01",
      true, "QTYIN=1 ONHAND=1 UCOST=2 TOTCOST=2 LQTYIN=2026-03-15"},
     {"purchase with expiry, item without", Avg, "", DocKind::Purchase, Save, 2, "1", "2", "2", "2026-04-01",
-     true, "QTYIN=1 ONHAND=1 UCOST=2 TOTCOST=2 LQTYIN=2026-03-15"},
+     true, "QTYIN=1 ONHAND=1 UCOST=2 TOTCOST=2 LQTYIN=2026-03-15 EDATE=2026-04-01"},
     // Costs are rounded once, when written: 12.0599 / 12 = 1.00499.. is 1.00 (not 1.0050 -> 1.01),
     // and (0 x 1 + 0.0096) / 2 = 0.0048 is 0.00 (not 0.01 / 2 -> 0.01).
     {"last cost of a carton rounded once", Last, "QUNITS=12", DocKind::Purchase, Save, 1, "1", "12.0599", "12.06", "",

@@ -9,6 +9,7 @@
 #include "ui/app/SMain.h"
 #include "ui/common/Guard.h"
 #include "ui/core/SUsers.h"
+#include "ui/documents/QtyIn.h"
 #include "ui/documents/QtySold.h"
 #include "ui/masters/MStock.h"
 #include "ui/masters/SAcct.h"
@@ -121,6 +122,9 @@ private:
         QWidget* target = top->focusWidget() ? top->focusWidget() : top;
         const Key& k = keys_[rng_.bounded(int(keys_.size()))];
         ++sent_;
+        if (qEnvironmentVariableIsSet("KV_MONKEY_VERBOSE"))
+            std::fprintf(stderr, "key %d: %s %x '%s' to %s\n", sent_, qPrintable(top->objectName()), k.key, qPrintable(k.text),
+                         qPrintable(target->metaObject()->className() + QStringLiteral(" ") + target->objectName()));
         // Through QTest for keys without text, so that shortcuts fire as for a real key; typed
         // characters (Arabic too) as plain key events.
         if (k.text.isEmpty() || k.key == Qt::Key_Return) {
@@ -226,7 +230,7 @@ std::pair<const char*, std::function<QDialog*(core::Session&)>> screen(const cha
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
-                         ::testing::Values(screen<ui::TQtySoldF>("TQtySoldF"), screen<ui::TStockF>("TStockF"),
+                         ::testing::Values(screen<ui::TQtySoldF>("TQtySoldF"), screen<ui::TQtyInF>("TQtyInF"), screen<ui::TStockF>("TStockF"),
                                            screen<ui::TSAcctF>("TSAcctF"), screen<ui::TSalRepF>("TSalRepF"),
                                            screen<ui::TMStockF>("TMStockF"), screen<ui::TSUsersF>("TSUsersF"),
                                            screen<ui::TPrtSetF>("TPrtSetF"), screen<ui::TItmSrchF>("TItmSrchF")),

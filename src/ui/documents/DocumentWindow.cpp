@@ -57,17 +57,19 @@ DocumentWindow::DocumentWindow(core::Session& session, const documents::Document
     SBCancel = addCommand(bar_, QStringLiteral("إلغاء Ctrl+Q"), QStringLiteral("SBCancel"),
                           QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { cancelDocument(); });
     bar_->addSeparator();
-    SBFirst = addCommand(bar_, QStringLiteral("الأول"), QStringLiteral("SBFirst"), {}, [this] { flow_.first(); refresh(); });
+    SBFirst = addCommand(bar_, QStringLiteral("الأول"), QStringLiteral("SBFirst"), {}, [this] { deleteArmed_ = false; flow_.first(); refresh(); });
     SBPrior = addCommand(bar_, QStringLiteral("السابق F5"), QStringLiteral("SBPrior"), QKeySequence(Qt::Key_F5),
-                         [this] { flow_.prior(); refresh(); });
+                         [this] { deleteArmed_ = false; flow_.prior(); refresh(); });
     SBNext = addCommand(bar_, QStringLiteral("التالي F6"), QStringLiteral("SBNext"), QKeySequence(Qt::Key_F6),
                         [this] { nextDocument(); });
-    SBLast = addCommand(bar_, QStringLiteral("الأخير"), QStringLiteral("SBLast"), {}, [this] { flow_.last(); refresh(); });
+    SBLast = addCommand(bar_, QStringLiteral("الأخير"), QStringLiteral("SBLast"), {}, [this] { deleteArmed_ = false; flow_.last(); refresh(); });
     SBView = addCommand(bar_, QStringLiteral("بحث F7"), QStringLiteral("SBView"), QKeySequence(Qt::Key_F7),
                         [this] { viewDocument(); });
     bar_->addSeparator();
     SBPrint = addCommand(bar_, QStringLiteral("طباعة Ctrl+P"), QStringLiteral("SBPrint"), QKeySequence(Qt::CTRL | Qt::Key_P),
                          [this] { printDocument(); });
+    if (kind.offersDelete())
+        SBDelete = addCommand(bar_, QStringLiteral("إلغاء سند"), QStringLiteral("SBDelete"), {}, [this] { deleteDocument(); });
     if (kind.offersHold()) {
         bar_->addSeparator();
         SBSusp = addCommand(bar_, QStringLiteral("تعليق"), QStringLiteral("SBSusp"), {}, [this] { holdDocument(); });
@@ -95,12 +97,15 @@ void DocumentWindow::refresh()
     SBPost->setEnabled(b.post);
     SBCancel->setEnabled(b.cancel);
     if (SBSusp) SBSusp->setEnabled(b.hold);
+    if (SBDelete) SBDelete->setEnabled(b.remove && deleteArmed_);
     if (flow_.state() == documents::State::Browse) showDocument(flow_.shown());
+    refreshCommands();
 }
 
 void DocumentWindow::insertDocument()
 {
     if (flow_.state() != documents::State::Browse) return;
+    deleteArmed_ = false;
     const documents::Reply r = flow_.insert();
     if (!r.done) {
         if (!r.message.isEmpty()) showError(this, r.message);
@@ -148,6 +153,7 @@ void DocumentWindow::holdDocument()
 void DocumentWindow::nextDocument()
 {
     if (flow_.state() != documents::State::Browse) return;
+    deleteArmed_ = false;
     beforeNext();
     flow_.next();
     refresh();
@@ -162,6 +168,26 @@ void DocumentWindow::viewDocument()
     if (typed.isEmpty()) return;
     const documents::Reply r = flow_.view(typed);
     if (!r.done && !r.message.isEmpty()) showError(this, r.message);
+    deleteArmed_ = r.done;
+    refresh();
+}
+
+// The checks of the kind, the catalogue's question, then the screen's writer voids the document in
+// one transaction. Delete is offered again only after the next View.
+void DocumentWindow::deleteDocument()
+{
+    if (flow_.state() != documents::State::Browse || !deleteArmed_) return;
+    const documents::Reply check = flow_.checkRemove();
+    if (!check.done) {
+        if (!check.message.isEmpty()) showError(this, check.message);
+        return;
+    }
+    if (!askYesNo(this, s_.msg.mUDele)) return;
+    const std::unique_ptr<documents::DocumentWriter> writer = voidWriter();
+    if (!writer) return;
+    const documents::Reply r = flow_.remove(*writer);
+    if (!r.done && !r.message.isEmpty()) showError(this, r.message);
+    deleteArmed_ = false;
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "documents/Workflow.h"
 #include <QDialog>
+#include <memory>
 
 class QAction;
 class QLineEdit;
@@ -42,7 +43,8 @@ public:
     QAction* SBLast = nullptr;
     QAction* SBView = nullptr;
     QAction* SBPrint = nullptr;
-    QAction* SBSusp = nullptr;   // hold (kinds with hold tables only)
+    QAction* SBSusp = nullptr;   // hold (kinds with the Hold command only)
+    QAction* SBDelete = nullptr; // delete (kinds that offer it); enabled once View has shown a document
     QAction* SBExit = nullptr;
 
     void insertDocument();
@@ -51,6 +53,7 @@ public:
     void viewDocument();
     void holdDocument();
     void nextDocument();
+    void deleteDocument();
 
 protected:
     // Opens the workflow and shows its document; call at the end of the screen's constructor.
@@ -66,6 +69,13 @@ protected:
     virtual void parkEntry(db::Transaction&, int /*holdNumber*/) {} // hold: copy the entry into the hold tables
     virtual void beforeNext() {}                 // Next, before it moves (browse state)
     virtual void printDocument();
+    // Delete, after the checks and the mUDele question: the writer that voids the shown document
+    // (a screen may ask more first); null stops the delete.
+    virtual std::unique_ptr<documents::DocumentWriter> voidWriter() { return nullptr; }
+    // The screen's own commands, after the cycle's buttons were set.
+    virtual void refreshCommands() {}
+    // Delete is offered for the document the number prompt (or another search) showed.
+    void armDelete() { deleteArmed_ = true; }
     virtual void setEditable(bool editable) = 0; // header and grid writable in the entry state
 
     // Buttons from the workflow, then the shown document.
@@ -79,6 +89,7 @@ protected:
 
 private:
     core::Session* previousGuard_ = nullptr;
+    bool deleteArmed_ = false;
 };
 
 } // namespace kv::ui

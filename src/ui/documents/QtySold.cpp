@@ -11,6 +11,7 @@
 #include "ui/common/Format.h"
 #include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
+#include "ui/documents/DocumentFields.h"
 #include "ui/documents/SalesWindows.h"
 #include "ui/masters/MasterUi.h"
 #include "ui/masters/Searches.h"
@@ -46,39 +47,6 @@ using documents::SalesHeader;
 using documents::SalesLine;
 
 namespace {
-
-QString m2(const Money& m) { return format2(m.toDecimal()); }
-QString m4(const core::Fixed<4>& m) { return format4(m.toDecimal()); }
-
-QLabel* display(QWidget* parent, const QString& name, int minWidth = 90)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setMinimumWidth(minWidth);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const QString& name, int maxLength, int maxWidth = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    if (maxWidth > 0) e->setMaximumWidth(maxWidth);
-    return e;
-}
-
-// A typed number: empty is 0; text that is not a number is refused (nullopt), never read as 0.
-template <class F>
-std::optional<F> parsed(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return F();
-    return F::parse(t);
-}
-
-QString numberText(int n) { return n ? QString::number(n) : QString(); }
 
 const char* const kBlinkOn = "QLabel { background: red; color: white; }";
 const char* const kBlinkOff = "QLabel { background: silver; }";
@@ -658,13 +626,7 @@ void TQtySoldF::sourceEntered(bool quotation)
     showTotals();
 }
 
-void TQtySoldF::showOutcome(const Outcome& o)
-{
-    if (o.message.isEmpty()) return;
-    if (o.severity == masters::Severity::Error) showError(this, o.message);
-    else if (o.severity == masters::Severity::Warning) showWarning(this, o.message);
-    else showInformation(this, o.message);
-}
+void TQtySoldF::showOutcome(const Outcome& o) { ui::showOutcome(this, o); }
 
 bool TQtySoldF::cellEdited(int row, int column)
 {

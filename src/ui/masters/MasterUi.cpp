@@ -11,6 +11,8 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QShortcut>
 #include <QTableView>
 #include <QToolBar>
@@ -62,9 +64,16 @@ protected:
     {
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
-                auto* w = qobject_cast<QWidget*>(watched);
-                guarded(w ? w->window() : nullptr, run_);
+            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason && !queued_) {
+                // Checked in a step of its own, once the focus has moved: the check may show a
+                // message box, whose event loop must not run inside the focus change (a grid may
+                // be opening an editor on the new current cell at this very moment).
+                queued_ = true;
+                QPointer<QWidget> w = qobject_cast<QWidget*>(watched);
+                QTimer::singleShot(0, this, [this, w] {
+                    queued_ = false;
+                    guarded(w ? w->window() : nullptr, run_);
+                });
             }
         }
         return QObject::eventFilter(watched, event);
@@ -72,6 +81,7 @@ protected:
 
 private:
     std::function<void()> run_;
+    bool queued_ = false;
 };
 
 } // namespace

@@ -36,7 +36,8 @@ void showCheck(QWidget* parent, const masters::Check& check);
 void showDbError(QWidget* parent, const core::Session& s, const db::DbError& e);
 
 // Runs `run` when the focus leaves `field` for another control of its window (Tab, Enter, a
-// click), not when a pop-up or another window takes it.
+// click), not when a pop-up or another window takes it; in a queued step once the focus has
+// moved, never inside the focus change.
 void onLeave(QWidget* field, std::function<void()> run);
 
 // Label + field helpers for the card grids.

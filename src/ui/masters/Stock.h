@@ -53,6 +53,8 @@ public:
     void openLabels();   // barcode label window
     // Positions the card on an item number; false when it is not in the file.
     bool positionOn(const QString& itemNo) { return nav_.seek(itemNo); }
+    // The item the card shows (what a document screen takes when the card closes), "" when none.
+    QString currentItemNo() const { return nav_.key(); }
     // Leaving the group number or choosing in its drop-down: the group must exist; during an
     // insert the group's last item number is shown.
     void groupLeft();

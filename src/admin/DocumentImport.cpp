@@ -1,0 +1,324 @@
+#include "admin/DocumentImport.h"
+#include "core/Csv.h"
+#include "core/Session.h"
+#include "db/Connection.h"
+#include "documents/DocumentKind.h"
+#include "documents/PurchaseInvoice.h"
+#include "documents/SalesInvoice.h"
+#include "documents/Workflow.h"
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace kv::admin {
+
+using core::Money;
+using core::Price;
+using core::Qty;
+
+namespace {
+
+struct Layout {
+    QStringList header;  // read from a document's first row
+    QStringList lines;   // read from every row
+    QStringList required;
+};
+
+Layout layoutOf(DocumentFile kind)
+{
+    if (kind == DocumentFile::Sales)
+        return {{"TRDATE", "ACCTNO", "CUSTNAME", "REFNO", "SALRID", "DAYS", "LOCAT"},
+                {"ITEMNO", "UINDEX", "QTYSOLD", "UPRICE", "DISVAL"},
+                {"DOC", "ACCTNO", "ITEMNO", "QTYSOLD"}};
+    return {{"TRDATE", "ACCTNO", "ACCTNO2", "TIRMS", "REFNO", "NOTES", "SALRID", "XRATE", "CUSTM", "CLRNC", "FRGHT", "DLVRY",
+             "OTHRS", "DISVAL", "PORDNO"},
+            {"ITEMNO", "UINDEX", "QTYIN", "UCOST", "EDATE"},
+            {"DOC", "ACCTNO", "ITEMNO", "QTYIN"}};
+}
+
+QDate parseDate(const QString& s)
+{
+    QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+// One row of the file, by column name.
+struct Row {
+    int line = 0;
+    QHash<QString, QString> v;
+    QString operator[](const char* c) const { return v.value(QLatin1String(c)).trimmed(); }
+    bool has(const char* c) const { return !(*this)[c].isEmpty(); }
+};
+
+// A problem found while reading a document; stops that document.
+struct Refusal : std::runtime_error {
+    Refusal(int line, const QString& why) : std::runtime_error(why.toStdString()), line(line), why(why) {}
+    int line;
+    QString why;
+};
+
+template <int N>
+core::Fixed<N> fixedOf(const Row& r, const char* column)
+{
+    const QString t = r[column];
+    if (t.isEmpty()) return {};
+    const auto v = core::Fixed<N>::parse(t);
+    if (!v) throw Refusal(r.line, QStringLiteral("%1 is not a number: %2").arg(QLatin1String(column), t));
+    return *v;
+}
+
+int integerOf(const Row& r, const char* column, int fallback)
+{
+    const QString t = r[column];
+    if (t.isEmpty()) return fallback;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok) throw Refusal(r.line, QStringLiteral("%1 is not a whole number: %2").arg(QLatin1String(column), t));
+    return v;
+}
+
+QDate dateOf(const Row& r, const char* column)
+{
+    const QString t = r[column];
+    if (t.isEmpty()) return {};
+    const QDate d = parseDate(t);
+    if (!d.isValid()) throw Refusal(r.line, QStringLiteral("%1 is not a date (yyyy-mm-dd or dd/mm/yyyy): %2").arg(QLatin1String(column), t));
+    return d;
+}
+
+void check(const documents::Outcome& o, int line)
+{
+    if (!o.ok && !o.message.isEmpty()) throw Refusal(line, o.message);
+}
+
+// A document ready to be written, with its writer.
+struct Prepared {
+    QString key;
+    int line = 0;
+    std::shared_ptr<void> model; // keeps the invoice the writer refers to
+    std::unique_ptr<documents::DocumentWriter> writer;
+    QDate date;
+    int reserved = 0;
+};
+
+Prepared prepareSales(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    auto inv = std::make_shared<documents::SalesInvoice>(s);
+    const Row& h = rows.front();
+    if (h.has("TRDATE")) inv->header.TRDATE = dateOf(h, "TRDATE");
+    check(inv->selectCustomer(h["ACCTNO"]), h.line);
+    if (h.has("CUSTNAME")) inv->header.CUSTNAME = h["CUSTNAME"];
+    if (h.has("REFNO")) inv->header.REFNO = h["REFNO"];
+    if (h.has("SALRID")) inv->header.SALRID = h["SALRID"];
+    if (h.has("DAYS")) inv->header.DAYS = integerOf(h, "DAYS", 0);
+    if (h.has("LOCAT")) inv->header.LOCAT = h["LOCAT"];
+    for (const Row& r : rows) {
+        documents::SalesLine l;
+        l.ITEMNO = r["ITEMNO"];
+        l.UINDEX = integerOf(r, "UINDEX", 1);
+        l.QTYSOLD = fixedOf<4>(r, "QTYSOLD");
+        if (l.ITEMNO.isEmpty()) throw Refusal(r.line, QStringLiteral("ITEMNO is empty"));
+        if (l.QTYSOLD <= Qty()) throw Refusal(r.line, QStringLiteral("QTYSOLD must be above 0"));
+        const int i = int(inv->lines.size());
+        // First as the screen takes an item (its price proposed), then the typed price and discount.
+        check(inv->postLine(i, l, {}), r.line);
+        if (r.has("UPRICE") || r.has("DISVAL")) {
+            documents::SalesLine typed = inv->lines[i];
+            if (r.has("UPRICE")) typed.UPRICE = fixedOf<4>(r, "UPRICE");
+            if (r.has("DISVAL")) typed.DISVAL = fixedOf<2>(r, "DISVAL");
+            check(inv->postLine(i, typed, inv->lineBefore(i)), r.line);
+        }
+    }
+    documents::Outcome c = inv->checkSave();
+    if (!c.ok && c.message.isEmpty()) c = inv->checkSave(); // the cash customer's name was filled in
+    check(c, h.line);
+    Prepared p;
+    p.key = key;
+    p.line = h.line;
+    p.date = inv->header.TRDATE;
+    p.writer = std::make_unique<documents::SalesInvoiceWriter>(s, *inv);
+    p.model = inv;
+    return p;
+}
+
+Prepared preparePurchase(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    auto inv = std::make_shared<documents::PurchaseInvoice>(s);
+    const Row& h = rows.front();
+    if (h.has("TRDATE")) inv->header.TRDATE = dateOf(h, "TRDATE");
+    check(inv->selectSupplier(h["ACCTNO"]), h.line);
+    if (h.has("ACCTNO2")) check(inv->selectDebitAccount(h["ACCTNO2"]), h.line);
+    if (h.has("TIRMS")) {
+        const int t = integerOf(h, "TIRMS", 1);
+        if (t < 0 || t > 3) throw Refusal(h.line, QStringLiteral("TIRMS must be 0, 1, 2 or 3: %1").arg(t));
+        inv->header.TIRMS = t;
+    }
+    if (h.has("REFNO")) inv->header.REFNO = h["REFNO"];
+    if (h.has("NOTES")) inv->header.NOTES = h["NOTES"];
+    if (h.has("SALRID")) inv->header.SALRID = h["SALRID"];
+    if (h.has("XRATE")) inv->header.XRATE = fixedOf<4>(h, "XRATE");
+    inv->header.CUSTM = fixedOf<2>(h, "CUSTM");
+    inv->header.CLRNC = fixedOf<2>(h, "CLRNC");
+    inv->header.FRGHT = fixedOf<2>(h, "FRGHT");
+    inv->header.DLVRY = fixedOf<2>(h, "DLVRY");
+    inv->header.OTHRS = fixedOf<2>(h, "OTHRS");
+    check(inv->checkRates(), h.line);
+    if (h.has("PORDNO")) {
+        const int order = integerOf(h, "PORDNO", 0);
+        check(inv->checkOrder(order), h.line);
+        inv->header.PORDNO = order;
+    }
+    for (const Row& r : rows) {
+        documents::PurchaseLine l;
+        l.ITEMNO = r["ITEMNO"];
+        if (l.ITEMNO.isEmpty()) throw Refusal(r.line, QStringLiteral("ITEMNO is empty"));
+        l.UINDEX = integerOf(r, "UINDEX", 1);
+        l.QTYIN = fixedOf<4>(r, "QTYIN");
+        l.UCOST = fixedOf<4>(r, "UCOST");
+        l.EDATE = dateOf(r, "EDATE");
+        check(inv->postLine(int(inv->lines.size()), l, {}), r.line);
+    }
+    inv->header.DISVAL = fixedOf<2>(h, "DISVAL");
+    if (const documents::Outcome t = inv->recomputeTotals(); !t.message.isEmpty()) throw Refusal(h.line, t.message);
+    check(inv->checkSave(), h.line);
+    Prepared p;
+    p.key = key;
+    p.line = h.line;
+    p.date = inv->header.TRDATE;
+    p.writer = std::make_unique<documents::PurchaseInvoiceWriter>(s, *inv);
+    p.model = inv;
+    return p;
+}
+
+} // namespace
+
+bool documentFileKind(const QString& name, DocumentFile* kind)
+{
+    if (name == QLatin1String("sales")) *kind = DocumentFile::Sales;
+    else if (name == QLatin1String("purchase")) *kind = DocumentFile::Purchase;
+    else return false;
+    return true;
+}
+
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes)
+{
+    DocumentImportResult r;
+    const core::CsvParse csv = core::parseCsv(bytes);
+    if (!csv.error.isEmpty()) {
+        r.problems.push_back({csv.errorLine, csv.error});
+        return r;
+    }
+    if (csv.records.empty()) {
+        r.error = QStringLiteral("the file is empty");
+        return r;
+    }
+    const QString notUtf8 = QStringLiteral("not UTF-8 text (save the file as UTF-8)");
+    const Layout layout = layoutOf(kind);
+    const core::CsvRecord& head = csv.records.front();
+    if (head.notUtf8Line) {
+        r.problems.push_back({head.notUtf8Line, notUtf8});
+        return r;
+    }
+    QStringList columns;
+    for (const QString& c : head.fields) columns << c.trimmed().toUpper();
+    for (const QString& c : columns) {
+        if (c != QLatin1String("DOC") && !layout.header.contains(c) && !layout.lines.contains(c)) {
+            r.error = QStringLiteral("unknown column %1 (a %2 file has DOC, %3, %4)")
+                          .arg(c, kind == DocumentFile::Sales ? QStringLiteral("sales") : QStringLiteral("purchase"),
+                               layout.header.join(QStringLiteral(", ")), layout.lines.join(QStringLiteral(", ")));
+            return r;
+        }
+        if (columns.count(c) > 1) {
+            r.error = QStringLiteral("column %1 is named twice").arg(c);
+            return r;
+        }
+    }
+    for (const QString& c : layout.required)
+        if (!columns.contains(c)) {
+            r.error = QStringLiteral("the file has no %1 column").arg(c);
+            return r;
+        }
+
+    // Rows, grouped into documents by consecutive DOC values.
+    std::vector<std::pair<QString, std::vector<Row>>> docs;
+    for (size_t i = 1; i < csv.records.size(); ++i) {
+        const core::CsvRecord& rec = csv.records[i];
+        if (rec.notUtf8Line) {
+            r.problems.push_back({rec.notUtf8Line, notUtf8});
+            continue;
+        }
+        if (rec.fields.size() != columns.size()) {
+            r.problems.push_back({rec.line, QStringLiteral("%1 fields where the header names %2").arg(rec.fields.size()).arg(columns.size())});
+            continue;
+        }
+        Row row;
+        row.line = rec.line;
+        QString why;
+        for (int c = 0; c < columns.size() && why.isEmpty(); ++c) {
+            why = controlCharacterIn(columns[c], rec.fields[c]);
+            row.v.insert(columns[c], rec.fields[c]);
+        }
+        if (!why.isEmpty()) {
+            r.problems.push_back({rec.line, why});
+            continue;
+        }
+        const QString key = row["DOC"];
+        if (key.isEmpty()) {
+            r.problems.push_back({rec.line, QStringLiteral("DOC is empty")});
+            continue;
+        }
+        if (docs.empty() || docs.back().first != key) docs.push_back({key, {}});
+        docs.back().second.push_back(row);
+    }
+    QSet<QString> seen;
+    for (const auto& [key, rows] : docs) {
+        if (seen.contains(key))
+            r.problems.push_back({rows.front().line, QStringLiteral("DOC %1 comes again after other documents").arg(key)});
+        seen.insert(key);
+    }
+    if (!r.problems.empty()) return r;
+
+    // Every document through its screen's rules before anything is written.
+    std::vector<Prepared> prepared;
+    for (const auto& [key, rows] : docs) {
+        try {
+            prepared.push_back(kind == DocumentFile::Sales ? prepareSales(s, key, rows) : preparePurchase(s, key, rows));
+        } catch (const Refusal& e) {
+            r.problems.push_back({e.line, e.why});
+        }
+    }
+    if (!r.problems.empty() || prepared.empty()) {
+        if (prepared.empty() && r.problems.empty()) r.error = QStringLiteral("the file has no documents");
+        return r;
+    }
+
+    // All of them in one transaction, retried whole when another workstation holds a row.
+    const documents::DocumentKind& k =
+        kind == DocumentFile::Sales ? documents::salesInvoiceKind() : documents::purchaseInvoiceKind();
+    int failedAt = 0;
+    const documents::SaveResult saved = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
+        for (Prepared& p : prepared) {
+            failedAt = p.line;
+            documents::writeDocument(tr, s, k, *p.writer, 0, p.reserved);
+        }
+        failedAt = 0;
+        return std::nullopt;
+    });
+    if (!saved.ok()) {
+        if (failedAt > 0) r.problems.push_back({failedAt, saved.message});
+        else r.error = saved.message;
+        return r;
+    }
+    for (const Prepared& p : prepared) {
+        r.saved.push_back({p.key, p.reserved});
+        if (!s.LTrDate.isValid() || p.date > s.LTrDate) s.LTrDate = p.date;
+        k.currentNumber(s) = p.reserved;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace kv::admin

@@ -1,0 +1,41 @@
+#pragma once
+// Bringing documents in from a CSV file, as another system or a bulk job writes them: UTF-8, a
+// header row naming the columns by their table names, one row per document line. A column DOC
+// groups consecutive rows into one document (any text: the file's own document key); the header
+// columns are read from a document's first row, the line columns from every row.
+//
+//   sales:    DOC, TRDATE, ACCTNO, CUSTNAME, REFNO, DISVAL, SALRID, DAYS, LOCAT (header);
+//             ITEMNO, UINDEX, QTYSOLD, UPRICE (empty: the price the screen proposes) (lines)
+//   purchase: DOC, TRDATE, ACCTNO, ACCTNO2, TIRMS, REFNO, NOTES, SALRID, XRATE, CUSTM, CLRNC, FRGHT,
+//             DLVRY, OTHRS, DISVAL, PORDNO (header); ITEMNO, UINDEX, QTYIN, UCOST, EDATE (lines)
+//
+// Each document goes through the rules of its screen (the line rules, the save checks) and then
+// through the same writer, numbering and stock and balance effects as a document saved on the
+// screen. The whole file is one transaction: a bad row anywhere is reported by its line and
+// nothing is saved.
+#include "admin/MasterFiles.h"
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace kv::core { struct Session; }
+
+namespace kv::admin {
+
+enum class DocumentFile { Sales, Purchase };
+
+// "sales" / "purchase"; false for another name.
+bool documentFileKind(const QString& name, DocumentFile* kind);
+
+struct DocumentImportResult {
+    bool ok = false;
+    std::vector<RowProblem> problems;           // nothing was saved when not empty
+    QString error;                              // a failure that is not one row's
+    std::vector<std::pair<QString, int>> saved; // DOC and the number it was saved under, in file order
+};
+
+// The session must be open on the year (MainDB) with the firm's settings loaded.
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& csv);
+
+} // namespace kv::admin

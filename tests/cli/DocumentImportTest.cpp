@@ -1,0 +1,220 @@
+// kvadmin import documents: a file with a bad row saves nothing and names the row; a good file's
+// documents are the same rows, stock and balances as the same documents saved on their screens.
+#include "core/Session.h"
+#include "core/Startup.h"
+#include "db/Connection.h"
+#include "documents/DocumentKind.h"
+#include "documents/PurchaseInvoice.h"
+#include "documents/SalesInvoice.h"
+#include "documents/Workflow.h"
+#include "support/TestDb.h"
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+struct Ran {
+    int status = -1;
+    QString out, err;
+};
+
+Ran kvadmin(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KVADMIN_PATH), args);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    Ran r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QString& text)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return path;
+}
+
+// What two firms must agree on after the same documents: headers, lines, items and accounts.
+QStringList snapshot(db::Connection& year)
+{
+    const char* const queries[] = {
+        "select INVIN, TRDATE, ACCTNO, ACCTNO2, TIRMS, REFNO, SUBAMNT, DISVAL, AMOUNT, VTAX, INVTOT, TFCOST, XRATE, CUSTM,"
+        " FRGHT from TRANS1 order by INVIN",
+        "select INVIN, LNO, ITEMNO, UINDEX, QTYIN, QIN, UCOST, EDATE from TRANS1D order by INVIN, LNO",
+        "select INVSEL, TRDATE, ACCTNO, SUBAMNT, DISVAL, AMOUNT, VTAX, INVTOT, TOTCOST from TRANS3 order by INVSEL",
+        "select INVSEL, LNO, ITEMNO, UINDEX, QTYSOLD, QSOLD, UPRICE, UCOST, DISVAL, AMOUNT, VATAMNT from TRANS3D order by INVSEL, LNO",
+        "select ITEMNO, QTYIN, QTYSOLD, ONHAND, UCOST, TOTCOST, OUTCOST, EDATE, LQTYIN from STOCK order by ITEMNO",
+        "select ACCTNO, DR, CR from ACCT order by ACCTNO",
+    };
+    QStringList rows;
+    db::Transaction tr(year);
+    for (const char* sql : queries) {
+        db::Query q(tr, QString::fromLatin1(sql));
+        q.execute();
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount(); ++i) cells << q.text(q.columnName(i));
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// The demo's sales run up to today: dates before them are let in, whatever day the test runs.
+void allowEarlierDates(const test::DataFolder& f)
+{
+    auto main = db::Connection::open({QString(), f.mainDb(), {}, {}});
+    db::Transaction tr(*main);
+    tr.execute(QStringLiteral("update FIRM set DQIN = 'T', DQSLD = 'T'"));
+    tr.commit();
+}
+
+std::unique_ptr<core::Session> sessionOn(const test::DataFolder& f)
+{
+    auto s = test::openSession(f);
+    core::Startup st(*s);
+    st.loadFirmSettings();
+    st.computeLTrDate();
+    s->msg.load(0);
+    s->vAdmin = QStringLiteral("SV");
+    s->UNM = QStringLiteral("kvadmin");
+    s->gXQSel = QStringLiteral("F");
+    return s;
+}
+
+const char* const kPurchases =
+    "DOC,TRDATE,ACCTNO,XRATE,CUSTM,FRGHT,DISVAL,ITEMNO,UINDEX,QTYIN,UCOST,EDATE\n"
+    "A,2026-12-30,200001,3.75,150,225,0,10001,1,10,10,\n"
+    "A,,,,,,,10002,2,40,5,2027-01-31\n"
+    "B,2026-12-31,200002,1,0,0,12.5,10003,1,4,88.25,\n";
+const char* const kSales =
+    "DOC,TRDATE,ACCTNO,ITEMNO,UINDEX,QTYSOLD,UPRICE,DISVAL\n"
+    "S1,2026-12-31,120004,10001,1,2,,\n"
+    "S1,,,10002,2,3,7.5,1\n";
+
+} // namespace
+
+TEST(DocumentImport, ABadRowSavesNothingAndIsNamedByItsLine)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    allowEarlierDates(f);
+    QTemporaryDir tmp;
+    const QString bad = writeFile(tmp, QStringLiteral("bad.csv"),
+                                  QStringLiteral("DOC,TRDATE,ACCTNO,ITEMNO,UINDEX,QTYIN,UCOST\n"
+                                                 "A,2026-12-30,200001,10001,1,10,10\n"
+                                                 "B,2026-12-30,200001,99999,1,1,1\n"   // no such item
+                                                 "C,2026-12-30,200001,10001,1,x,1\n"));  // not a number
+    const Ran r = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), bad,
+                           QStringLiteral("--data"), f.dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains(bad + QStringLiteral(":3: "))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(bad + QStringLiteral(":4: QTYIN is not a number"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral(":2:"))) << r.err.toStdString();
+    const QString unknown = writeFile(tmp, QStringLiteral("unknown.csv"), QStringLiteral("DOC,ACCTNO,ITEMNO,QTYIN,PRICE\n"));
+    const Ran u = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), unknown,
+                           QStringLiteral("--data"), f.dir});
+    EXPECT_EQ(u.status, 1);
+    EXPECT_TRUE(u.err.contains(QStringLiteral("unknown column PRICE"))) << u.err.toStdString();
+    auto s = sessionOn(f);
+    EXPECT_EQ(test::scalarText(*s->MainDB, QStringLiteral("select count(*) from TRANS1 where USERID = 'kvadmin'")), QStringLiteral("0"));
+}
+
+TEST(DocumentImport, AGoodFileEqualsTheSameDocumentsSavedOnTheirScreens)
+{
+    const test::DataFolder imported = test::makeDataFolder(QStringLiteral("2026"), true);
+    const test::DataFolder typed = test::makeDataFolder(QStringLiteral("2026"), true);
+    allowEarlierDates(imported);
+    allowEarlierDates(typed);
+    QTemporaryDir tmp;
+    const Ran p = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"),
+                           writeFile(tmp, QStringLiteral("p.csv"), QString::fromUtf8(kPurchases)), QStringLiteral("--data"), imported.dir});
+    ASSERT_EQ(p.status, 0) << p.err.toStdString();
+    // One line per document: DOC and its number, the next numbers after the demo's purchases.
+    const QStringList out = p.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 2) << p.out.toStdString();
+    EXPECT_TRUE(out[0].startsWith(QStringLiteral("A ")));
+    EXPECT_EQ(out[1], QStringLiteral("B %1").arg(out[0].mid(2).toInt() + 1));
+    const Ran sales = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("sales"),
+                               writeFile(tmp, QStringLiteral("s.csv"), QString::fromUtf8(kSales)), QStringLiteral("--data"), imported.dir});
+    ASSERT_EQ(sales.status, 0) << sales.err.toStdString();
+
+    // The same documents typed through the models and saved by the workflow.
+    auto s = sessionOn(typed);
+    const auto savePurchase = [&](documents::PurchaseInvoice& inv) {
+        documents::Workflow flow(*s, documents::purchaseInvoiceKind());
+        flow.open();
+        ASSERT_TRUE(flow.insert().done);
+        flow.entry().date = inv.header.TRDATE;
+        ASSERT_TRUE(inv.checkSave().ok);
+        documents::PurchaseInvoiceWriter w(*s, inv);
+        ASSERT_TRUE(flow.save(w).ok());
+    };
+    const auto line = [](const char* item, int unit, int q, const char* cost, QDate expiry = {}) {
+        documents::PurchaseLine l;
+        l.ITEMNO = QString::fromLatin1(item);
+        l.UINDEX = unit;
+        l.QTYIN = core::Qty::fromInt(q);
+        l.UCOST = *core::Price::parse(QString::fromLatin1(cost));
+        l.EDATE = expiry;
+        return l;
+    };
+    {
+        documents::PurchaseInvoice a(*s);
+        a.header.TRDATE = QDate(2026, 12, 30);
+        ASSERT_TRUE(a.selectSupplier(QStringLiteral("200001")).ok);
+        a.header.XRATE = *documents::Rate::parse(QStringLiteral("3.75"));
+        a.header.CUSTM = core::Money::fromInt(150);
+        a.header.FRGHT = core::Money::fromInt(225);
+        ASSERT_TRUE(a.postLine(0, line("10001", 1, 10, "10"), {}).ok);
+        ASSERT_TRUE(a.postLine(1, line("10002", 2, 40, "5", QDate(2027, 1, 31)), {}).ok);
+        savePurchase(a);
+        documents::PurchaseInvoice b(*s);
+        b.header.TRDATE = QDate(2026, 12, 31);
+        ASSERT_TRUE(b.selectSupplier(QStringLiteral("200002")).ok);
+        ASSERT_TRUE(b.postLine(0, line("10003", 1, 4, "88.25"), {}).ok);
+        b.header.DISVAL = *core::Money::parse(QStringLiteral("12.5"));
+        savePurchase(b);
+    }
+    {
+        documents::SalesInvoice inv(*s);
+        inv.header.TRDATE = QDate(2026, 12, 31);
+        ASSERT_TRUE(inv.selectCustomer(QStringLiteral("120004")).ok);
+        documents::SalesLine a;
+        a.ITEMNO = QStringLiteral("10001");
+        a.UINDEX = 1;
+        a.QTYSOLD = core::Qty::fromInt(2);
+        ASSERT_TRUE(inv.postLine(0, a, {}).ok);
+        documents::SalesLine b;
+        b.ITEMNO = QStringLiteral("10002");
+        b.UINDEX = 2;
+        b.QTYSOLD = core::Qty::fromInt(3);
+        ASSERT_TRUE(inv.postLine(1, b, {}).ok);
+        b = inv.lines[1];
+        b.UPRICE = *core::Price::parse(QStringLiteral("7.5"));
+        b.DISVAL = core::Money::fromInt(1);
+        ASSERT_TRUE(inv.postLine(1, b, inv.lineBefore(1)).ok);
+        documents::Workflow flow(*s, documents::salesInvoiceKind());
+        flow.open();
+        ASSERT_TRUE(flow.insert().done);
+        flow.entry().date = inv.header.TRDATE;
+        ASSERT_TRUE(inv.checkSave().ok);
+        documents::SalesInvoiceWriter w(*s, inv);
+        ASSERT_TRUE(flow.save(w).ok());
+    }
+    auto i = sessionOn(imported);
+    const QStringList a = snapshot(*i->MainDB), b = snapshot(*s->MainDB);
+    ASSERT_EQ(a.size(), b.size());
+    for (int k = 0; k < a.size(); ++k) EXPECT_EQ(a[k].toStdString(), b[k].toStdString());
+    EXPECT_GT(a.filter(QStringLiteral("10001|")).size(), 0);
+}

@@ -1,0 +1,181 @@
+// The purchase invoice screen over the demo firm: an invoice typed with a landed cost is saved and
+// raises stock and the supplier's balance; View then Delete for editing voids it and the next
+// Insert brings it back; the VAT exclusion and the cost edit work on the shown invoice.
+#include "../UiTest.h"
+
+#include "db/Connection.h"
+#include "ui/documents/QtyIn.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace kv;
+using kv::test::ModalScript;
+
+namespace {
+
+ModalScript::Handler answerPrompt(const QString& text)
+{
+    return [text](QWidget* w) {
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("EditTrNo"))) e->setText(text);
+        ModalScript::press(QStringLiteral("BBOk"))(w);
+    };
+}
+
+class PurchaseInvoiceScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::uiApp();
+        folder_ = new test::DataFolder(test::makeDataFolder(QStringLiteral("2026"), true));
+        auto s = test::openSession(*folder_);
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, ONHAND = 0, QTYIN = 0, QTYSOLD = 0, UCOST = 0, TOTCOST = 0"
+                                  " where ITEMNO in ('10002', '10003')"));
+        tr.execute(QStringLiteral("update ACCT set DR = 0, CR = 0 where ACCTNO = '200004'"));
+        tr.commit();
+    }
+    void SetUp() override
+    {
+        session = test::openSession(*folder_);
+        session->msg.load(0);
+        session->UNM = QStringLiteral("ADMIN");
+        session->vAdmin = QStringLiteral("SV");
+        session->gDQin = QStringLiteral("T"); // the demo's sales run up to today
+        session->mVatTx = 15;
+    }
+    QString value(const QString& sql) { return test::scalarText(*session->MainDB, sql); }
+
+    // Supplier 200004, freight 10.00, 4 of 10002 at 5.00 and 6 of 10003 at 10.00.
+    void typeInvoice(ui::TQtyInF& w)
+    {
+        w.SBInsert->trigger();
+        ASSERT_NE(w.invoice(), nullptr);
+        w.DBEAcctNo->setText(QStringLiteral("200004"));
+        w.accountEntered();
+        ASSERT_EQ(w.invoice()->header.ACCTNO, QStringLiteral("200004"));
+        EXPECT_FALSE(w.DBESuppName->text().isEmpty());
+        w.DBEFrght->setText(QStringLiteral("10"));
+        w.ratesEntered();
+        const std::tuple<const char*, const char*, const char*> lines[] = {{"10002", "4", "5"}, {"10003", "6", "10"}};
+        int row = 0;
+        for (const auto& [item, qty, cost] : lines) {
+            w.Grid->item(row, ui::TQtyInF::ColItem)->setText(QString::fromLatin1(item));
+            w.Grid->item(row, ui::TQtyInF::ColQty)->setText(QString::fromLatin1(qty));
+            w.Grid->item(row, ui::TQtyInF::ColCost)->setText(QString::fromLatin1(cost));
+            ++row;
+        }
+        ASSERT_EQ(w.Grid->rowCount(), 3);
+    }
+
+    static inline test::DataFolder* folder_ = nullptr;
+    std::unique_ptr<core::Session> session;
+};
+
+} // namespace
+
+TEST_F(PurchaseInvoiceScreen, SaveThenDeleteForEditingAndInsertAgain)
+{
+    ui::TQtyInF w(*session);
+    ASSERT_NO_FATAL_FAILURE(typeInvoice(w));
+    // Goods 80.00 plus freight 10.00 spread by value: 90.00 before VAT.
+    EXPECT_EQ(w.LblTFCost->text(), QStringLiteral("80.00"));
+    EXPECT_EQ(w.LblSubAmnt->text(), QStringLiteral("90.00"));
+    EXPECT_EQ(w.LblInvTot->text(), QStringLiteral("103.50"));
+    w.resize(1180, 700);
+    kv::test::snapshot(&w, QStringLiteral("purchase_invoice"));
+
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no()); // save? yes; print? no
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 2u);
+        EXPECT_EQ(script.seen()[1].text, documents::text::askPrintPurchase());
+    }
+    const int saved = w.workflow().shown();
+    ASSERT_GT(saved, 1);
+    EXPECT_EQ(value(QStringLiteral("select INVTOT from TRANS1 where INVIN = %1").arg(saved)), QStringLiteral("103.50"));
+    EXPECT_EQ(value(QStringLiteral("select CR from ACCT where ACCTNO = '200004'")), QStringLiteral("103.50"));
+    EXPECT_EQ(value(QStringLiteral("select ONHAND || ' ' || UCOST from STOCK where ITEMNO = '10002'")), QStringLiteral("4.00 5.63"));
+    EXPECT_EQ(w.Grid->rowCount(), 2);
+    EXPECT_FALSE(w.SBDelete->isEnabled()); // only after View
+
+    // View, Delete, "for editing?" Yes.
+    {
+        ModalScript script;
+        script.then(answerPrompt(QString::number(saved)));
+        w.SBView->trigger();
+    }
+    ASSERT_TRUE(w.SBDelete->isEnabled());
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::ok()); // mUDele, then for editing
+        w.SBDelete->trigger();
+        ASSERT_EQ(script.seen().size(), 2u);
+        EXPECT_EQ(script.seen()[0].text, session->msg.mUDele);
+        EXPECT_EQ(script.seen()[1].text, documents::text::askDeleteForEdit());
+    }
+    EXPECT_EQ(value(QStringLiteral("select DELREQ from TRANS1 where INVIN = %1").arg(saved)), QStringLiteral("D"));
+    EXPECT_EQ(value(QStringLiteral("select CR from ACCT where ACCTNO = '200004'")), QStringLiteral("0.00"));
+    EXPECT_EQ(w.LblStatus->text(), documents::text::voidInvoice());
+    EXPECT_FALSE(w.SBDelete->isEnabled());
+
+    // The next Insert takes the copy up.
+    w.SBInsert->trigger();
+    ASSERT_NE(w.invoice(), nullptr);
+    EXPECT_EQ(w.DBEAcctNo->text(), QStringLiteral("200004"));
+    ASSERT_GE(w.invoice()->lines.size(), 2);
+    EXPECT_EQ(w.Grid->item(0, ui::TQtyInF::ColItem)->text(), QStringLiteral("10002"));
+    ModalScript yes;
+    yes.then(ModalScript::ok());
+    w.SBCancel->trigger();
+    EXPECT_EQ(w.workflow().state(), documents::State::Browse);
+}
+
+TEST_F(PurchaseInvoiceScreen, VatExclusionAndCostEditOnTheShownInvoice)
+{
+    ui::TQtyInF w(*session);
+    ASSERT_NO_FATAL_FAILURE(typeInvoice(w));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no());
+        w.SBPost->trigger();
+    }
+    const int saved = w.workflow().shown();
+    const QString crBefore = value(QStringLiteral("select CR from ACCT where ACCTNO = '200004'"));
+    ASSERT_TRUE(w.SBReNum->isEnabled());
+    {
+        ModalScript script;
+        script.then(ModalScript::ok());
+        w.SBReNum->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, documents::text::askExcludeVat());
+    }
+    EXPECT_EQ(w.LblVTax->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(w.LblInvTot->text(), QStringLiteral("90.00"));
+    EXPECT_EQ(value(QStringLiteral("select CR from ACCT where ACCTNO = '200004'")),
+              QString::number(crBefore.toDouble() - 13.5, 'f', 2));
+    EXPECT_FALSE(w.SBReNum->isEnabled());
+
+    // The cost edit: only the cost column is typed; the save asks first.
+    ASSERT_TRUE(w.SBEdit->isEnabled());
+    w.SBEdit->trigger();
+    ASSERT_TRUE(w.editingCosts());
+    EXPECT_FALSE(w.SBInsert->isEnabled());
+    EXPECT_FALSE(w.Grid->item(0, ui::TQtyInF::ColQty)->flags() & Qt::ItemIsEditable);
+    w.Grid->item(0, ui::TQtyInF::ColCost)->setText(QStringLiteral("7"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok());
+        w.SBCommit->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, documents::text::askSaveCosts());
+    }
+    EXPECT_FALSE(w.editingCosts());
+    EXPECT_EQ(value(QStringLiteral("select UCOST from TRANS1D where INVIN = %1 and LNO = 1").arg(saved)), QStringLiteral("7.0000"));
+    EXPECT_EQ(value(QStringLiteral("select UCOST from STOCK where ITEMNO = '10002'")), QStringLiteral("7.00"));
+}
+
