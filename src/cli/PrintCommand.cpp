@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/InvoicePrint.h"
+#include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
 #include "tools/ReportRenderer.h"
 #include <QFileInfo>
@@ -30,11 +31,12 @@ void ensureGuiApplication() {
 
 int runPrint(const Args& args, Io& io) {
     const QString kind = args.positional.value(0);
-    if (args.positional.size() != 2 || (kind != QLatin1String("sales-invoice") && kind != QLatin1String("purchase-invoice")))
-        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice NUMBER --pdf FILE"));
+    const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order")};
+    if (args.positional.size() != 2 || !kinds.contains(kind))
+        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order NUMBER --pdf FILE"));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
-    if (!okNumber || number <= 0) throw usageError(QStringLiteral("not an invoice number: \"%1\"").arg(args.positional[1]));
+    if (!okNumber || number <= 0) throw usageError(QStringLiteral("not a document number: \"%1\"").arg(args.positional[1]));
     const QString pdf = args.value(QStringLiteral("pdf"));
     if (pdf.isEmpty()) throw usageError(QStringLiteral("print %1 needs --pdf FILE").arg(kind));
 
@@ -45,6 +47,15 @@ int runPrint(const Args& args, Io& io) {
     s.FirmDB = std::move(t.main);
     core::Startup(s).loadFirmSettings();
 
+    if (kind == QLatin1String("purchase-order")) {
+        const auto o = documents::loadOrder(s, number);
+        if (!o) throw CliError(QStringLiteral("no purchase order %1 in AC%2.FDB").arg(number).arg(t.year));
+        ensureGuiApplication();
+        const QString error = tools::ReportRenderer::writePdf(documents::layoutPurchaseOrder(s, *o), pdf);
+        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
+        io.out << "printed purchase order " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+        return 0;
+    }
     if (kind == QLatin1String("purchase-invoice")) {
         const auto p = documents::loadPrintedPurchase(s, number);
         if (!p) throw CliError(QStringLiteral("no purchase invoice %1 in AC%2.FDB").arg(number).arg(t.year));

@@ -1,5 +1,6 @@
 // kvadmin print sales-invoice as a separate process over a demo data folder.
 #include "documents/PurchaseInvoice.h"
+#include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
 #include "documents/SalesInvoice.h"
 #include "support/FileFaults.h"
@@ -153,6 +154,15 @@ TEST(PrintCommand, PrintsAPurchaseInvoice)
         db::Transaction tr(*s->MainDB);
         documents::PurchaseInvoiceWriter w(*s, inv);
         w.write(tr, 900);
+        // And an order with a note, which prints where the amount in words goes.
+        documents::PurchaseOrder order(*s);
+        order.header.TRDATE = QDate(2026, 3, 15);
+        ASSERT_TRUE(order.selectAccount(QStringLiteral("200001")).ok);
+        order.header.NOTES = QStringLiteral("التسليم خلال أسبوع");
+        order.lines.append({1, QStringLiteral("10003"), 0, 1, core::Qty::fromInt(3), core::Price::fromInt(30)});
+        order.recomputeTotals();
+        documents::PurchaseOrderWriter ow(*s, order);
+        ow.write(tr, 901);
         tr.commit();
     }
     QTemporaryDir tmp;
@@ -173,6 +183,17 @@ TEST(PrintCommand, PrintsAPurchaseInvoice)
     for (const QString& expected : {documents::text::purchasePrintTitle(), supplier, QStringLiteral("103.50"),
                                     QStringLiteral("فقط مائة وثلاثة ريال و 50 هللة")})
         EXPECT_TRUE(printed.contains(bare(expected))) << expected.toStdString() << "\n" << printed.toStdString();
+    const QString orderPdf = tmp.filePath(QStringLiteral("o.pdf"));
+    const Result order = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("purchase-order"), QStringLiteral("901"),
+                                          QStringLiteral("--pdf"), orderPdf} + db);
+    ASSERT_EQ(order.status, 0) << order.err.toStdString();
+    QProcess orderText;
+    orderText.start(QStringLiteral("pdftotext"), {orderPdf, QStringLiteral("-")});
+    ASSERT_TRUE(orderText.waitForFinished(60000));
+    const QString orderPrinted = bare(QString::fromUtf8(orderText.readAllStandardOutput()));
+    for (const QString& expected : {documents::text::orderPrintTitle(), QStringLiteral("التسليم خلال أسبوع"), QStringLiteral("90.00")})
+        EXPECT_TRUE(orderPrinted.contains(bare(expected))) << expected.toStdString() << "\n" << orderPrinted.toStdString();
+
     const Result none = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("purchase-invoice"), QStringLiteral("999"),
                                          QStringLiteral("--pdf"), tmp.filePath(QStringLiteral("n.pdf"))} + db);
     EXPECT_NE(none.status, 0);

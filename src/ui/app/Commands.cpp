@@ -4,6 +4,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/core/CPWord.h"
 #include "ui/core/SUsers.h"
+#include "ui/documents/POrder.h"
 #include "ui/documents/QtyIn.h"
 #include "ui/documents/QtySold.h"
 #include "ui/masters/MStock.h"
@@ -57,7 +58,7 @@ const CommandDef table[] = {
     {M::Transactions, "", "ســنـدات الإصـــدار", "TQtyOutF", "F5", "إصدار F5", 2, {}, G::None, nullptr},
     {M::Transactions, "", "إذن تسـليم بضـاعة", "TQtyReqF", "F6", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "عــروض الأســـعـار", "TQuotF", "F7", "", 0, {}, G::None, nullptr},
-    {M::Transactions, "", "أوامــــر الـشـــــراء", "TPOrderF", "F8", "", 0, {}, G::None, nullptr},
+    {M::Transactions, "", "أوامــــر الـشـــــراء", "TPOrderF", "F8", "", 0, {}, G::None, openScreen<TPOrderF>},
     {M::Transactions, "", "ســنـدات الـقـبـــض", "TRecptF", "F9", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "ســنـدات الـصـــرف", "TPaidF", "F10", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "إشعارات الـقـيــــود", "TNoticeF", "F11", "", 0, {}, G::None, nullptr},

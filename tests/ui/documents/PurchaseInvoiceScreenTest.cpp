@@ -1,9 +1,10 @@
-// The purchase invoice screen over the demo firm: an invoice typed with a landed cost is saved and
+// The purchase invoice and purchase order screens over the demo firm: an invoice typed with a landed cost is saved and
 // raises stock and the supplier's balance; View then Delete for editing voids it and the next
 // Insert brings it back; the VAT exclusion and the cost edit work on the shown invoice.
 #include "../UiTest.h"
 
 #include "db/Connection.h"
+#include "ui/documents/POrder.h"
 #include "ui/documents/QtyIn.h"
 
 #include <QAction>
@@ -179,3 +180,52 @@ TEST_F(PurchaseInvoiceScreen, VatExclusionAndCostEditOnTheShownInvoice)
     EXPECT_EQ(value(QStringLiteral("select UCOST from STOCK where ITEMNO = '10002'")), QStringLiteral("7.00"));
 }
 
+
+// An order typed on its screen becomes the lines of an invoice typed with its number; the saved
+// invoice marks it converted.
+TEST_F(PurchaseInvoiceScreen, AnOrderBecomesTheInvoicesLines)
+{
+    int orderNo = 0;
+    {
+        ui::TPOrderF o(*session);
+        o.SBInsert->trigger();
+        ASSERT_NE(o.order(), nullptr);
+        o.DBEAcctNo->setText(QStringLiteral("200004"));
+        o.accountEntered();
+        o.Grid->item(0, ui::TPOrderF::ColItem)->setText(QStringLiteral("10003"));
+        o.Grid->item(0, ui::TPOrderF::ColQty)->setText(QStringLiteral("5"));
+        o.Grid->item(0, ui::TPOrderF::ColPrice)->setText(QStringLiteral("8"));
+        EXPECT_EQ(o.LblAmount->text(), QStringLiteral("40.00"));
+        o.resize(1100, 640);
+        kv::test::snapshot(&o, QStringLiteral("purchase_order"));
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no()); // save? yes; print? no
+        o.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 2u);
+        orderNo = o.workflow().shown();
+    }
+    ASSERT_GT(orderNo, 0);
+    EXPECT_EQ(value(QStringLiteral("select AMOUNT from PORDER where PORDNO = %1").arg(orderNo)), QStringLiteral("40.00"));
+
+    ui::TQtyInF w(*session);
+    w.SBInsert->trigger();
+    w.DBEAcctNo->setText(QStringLiteral("200004"));
+    w.accountEntered();
+    w.DBEPOrdNo->setText(QString::number(orderNo));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // convert the order?
+        w.orderEntered();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, documents::text::askConvertOrder());
+    }
+    ASSERT_GE(w.invoice()->lines.size(), 1);
+    EXPECT_EQ(w.Grid->item(0, ui::TQtyInF::ColItem)->text(), QStringLiteral("10003"));
+    EXPECT_EQ(w.LblSubAmnt->text(), QStringLiteral("40.00"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no());
+        w.SBPost->trigger();
+    }
+    EXPECT_EQ(value(QStringLiteral("select POSTED from PORDER where PORDNO = %1").arg(orderNo)), QStringLiteral("1"));
+}
