@@ -55,13 +55,14 @@ const std::vector<Command>& commands() {
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
          {}, true, runExport},
-        {QStringLiteral("print"), QStringLiteral("sales-invoice|purchase-invoice|purchase-order NUMBER --pdf FILE"),
-         QStringLiteral("print a saved sales invoice, purchase invoice or purchase order to a PDF file"),
+        {QStringLiteral("print"), QStringLiteral("sales-invoice|purchase-invoice|purchase-order|issue NUMBER --pdf FILE"),
+         QStringLiteral("print a saved document to a PDF file"),
          QStringLiteral(
              "Lays out sales invoice NUMBER of the year as the tax invoice with its QR code, in the\n"
              "layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
-             "layout), or purchase invoice or purchase order NUMBER in the compact document layout,\n"
-             "with the margins of the user's print settings, and writes it to FILE. Needs no display."),
+             "layout), or a purchase invoice, purchase order or issue voucher in the compact\n"
+             "document layout, with the margins of the user's print settings, and writes it to FILE.\n"
+             "Needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},
          true, runPrint},
     };

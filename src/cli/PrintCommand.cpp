@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/InvoicePrint.h"
+#include "documents/IssueVoucher.h"
 #include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
 #include "tools/ReportRenderer.h"
@@ -31,9 +32,10 @@ void ensureGuiApplication() {
 
 int runPrint(const Args& args, Io& io) {
     const QString kind = args.positional.value(0);
-    const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order")};
+    const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order"),
+                            QStringLiteral("issue")};
     if (args.positional.size() != 2 || !kinds.contains(kind))
-        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order NUMBER --pdf FILE"));
+        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue NUMBER --pdf FILE"));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
     if (!okNumber || number <= 0) throw usageError(QStringLiteral("not a document number: \"%1\"").arg(args.positional[1]));
@@ -47,6 +49,15 @@ int runPrint(const Args& args, Io& io) {
     s.FirmDB = std::move(t.main);
     core::Startup(s).loadFirmSettings();
 
+    if (kind == QLatin1String("issue")) {
+        const auto v = documents::loadIssue(s, number);
+        if (!v) throw CliError(QStringLiteral("no issue voucher %1 in AC%2.FDB").arg(number).arg(t.year));
+        ensureGuiApplication();
+        const QString error = tools::ReportRenderer::writePdf(documents::layoutIssueVoucher(s, *v), pdf);
+        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
+        io.out << "printed issue voucher " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+        return 0;
+    }
     if (kind == QLatin1String("purchase-order")) {
         const auto o = documents::loadOrder(s, number);
         if (!o) throw CliError(QStringLiteral("no purchase order %1 in AC%2.FDB").arg(number).arg(t.year));

@@ -82,6 +82,9 @@ const DocumentKind& issueVoucherKind()
         k.holdLineTable = QStringLiteral("ZGT_TRNS2D");
         k.holdCommand = false; // re-entry after a delete only
         k.insertLatestYearOnly = true;
+        k.backDatedDelete = BackDatedDelete::Allowed;
+        k.voidMark = VoidMark::NoLines;
+        k.voidKeepsHeaderWhenManual = false;
         k.addRight = Right::T03;
         k.deleteRight = Right::T04;
         k.manualNumberFlag = &Session::gNQOut;

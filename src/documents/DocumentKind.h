@@ -25,6 +25,7 @@ enum class BackDating {
 enum class BackDatedDelete {
     Refused,    // mNoDel for everyone
     AdminOnly,  // mNoDel for a user of class "OP"; the administrator may
+    Allowed,    // no date check on delete
 };
 
 // How a document already voided is recognised (Delete then says mDeltd).

@@ -4,6 +4,7 @@
 #include "db/Batch.h"
 #include "db/Connection.h"
 #include "documents/AmountInWords.h"
+#include "documents/Discount.h"
 #include "documents/PurchaseInvoice.h"
 #include "masters/Accounts.h"
 #include "masters/Items.h"
@@ -134,21 +135,13 @@ Outcome PurchaseOrder::recomputeTotals()
     Money sum;
     for (const OrderLine& l : lines) sum += l.value();
     Outcome o = Outcome::pass();
-    if (header.DISVAL < Money() || header.DISPER < core::Fixed<4>()) {
-        header.DISVAL = Money();
-        header.DISPER = core::Fixed<4>();
-    }
-    if (header.DISPER.isZero() && header.DISVAL > Money() && sum > Money())
-        header.DISPER = core::div<4>(header.DISVAL * 100, sum);
-    else if (header.DISVAL.isZero() && header.DISPER > core::Fixed<4>())
-        header.DISVAL = core::div<2>(core::mul<6>(header.DISPER, sum), core::Fixed<0>::fromInt(100));
-    // A discount above the lines, or any discount on nothing, is refused (no division by zero).
-    if (header.DISVAL > sum) {
-        header.DISVAL = Money();
-        header.DISPER = core::Fixed<4>();
+    Discount d{header.DISPER, header.DISVAL};
+    if (!settleDiscount(d, sum)) {
         o = Outcome::notice(text::orderDiscountAboveTotal(), QStringLiteral("DISVAL"));
         o.severity = masters::Severity::Error;
     }
+    header.DISPER = d.percent;
+    header.DISVAL = d.value;
     header.SUBAMNT = sum;
     header.AMOUNT = sum - header.DISVAL;
     return o;
@@ -219,7 +212,9 @@ void PurchaseOrderWriter::voidDocument(db::Transaction& tr, int number)
     if (const auto* p = std::get_if<std::int64_t>(&posted); p && *p == 1)
         throw std::runtime_error(text::orderConverted().toStdString());
     tr.execute(QStringLiteral("delete from PORDERD where PORDNO = :N"), {{"N", db::toValue(number)}});
-    tr.execute(QStringLiteral("update PORDER set ACCTNO = null, USERID = :U where PORDNO = :N"),
+    // A void order carries no total: nothing of it is owed any more.
+    tr.execute(QStringLiteral("update PORDER set ACCTNO = null, SUBAMNT = 0, DISPER = 0, DISVAL = 0, AMOUNT = 0, USERID = :U"
+                              " where PORDNO = :N"),
                {{"U", textOrNull(s_.UNM)}, {"N", db::toValue(number)}});
 }
 

@@ -85,8 +85,8 @@ private:
 };
 
 // Writes a checked order under its number: the PORDER header and its lines of a quantity above 0,
-// numbered 1, 2, 3 ... Voiding deletes the lines and keeps the header with no account (amounts,
-// notes and POSTED stay); an order converted into a purchase invoice is refused.
+// numbered 1, 2, 3 ... Voiding deletes the lines and keeps the header with no account and no
+// amounts (notes and POSTED stay); an order converted into a purchase invoice is refused.
 class PurchaseOrderWriter : public DocumentWriter {
 public:
     PurchaseOrderWriter(const core::Session& s, const PurchaseOrder& order);

@@ -412,7 +412,8 @@ Reply Workflow::checkRemove()
     if (!q.next()) return Reply::refused(s_.msg.mNoEnt);
     const QDate date = q.date(QStringLiteral("TRDATE"));
     const bool backDated = date.isValid() && s_.LTrDate.isValid() && date < s_.LTrDate;
-    if (backDated && (kind_.backDatedDelete == BackDatedDelete::Refused || !s_.isAdmin()))
+    if (backDated && kind_.backDatedDelete != BackDatedDelete::Allowed &&
+        (kind_.backDatedDelete == BackDatedDelete::Refused || !s_.isAdmin()))
         return Reply::refused(s_.msg.mNoDel);
     switch (kind_.voidMark) {
     case VoidMark::ZeroAmount:

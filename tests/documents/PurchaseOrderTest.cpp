@@ -128,6 +128,6 @@ TEST_F(PurchaseOrderDb, SaveDropsEmptyLinesAndDeleteKeepsAVoidHeader)
     ASSERT_TRUE(flow.remove(w).done);
     EXPECT_EQ(value(QStringLiteral("select count(*) from PORDERD where PORDNO = %1").arg(n)), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select coalesce(ACCTNO, '-') || ' ' || AMOUNT from PORDER where PORDNO = %1").arg(n)),
-              QStringLiteral("- 10.00"));
+              QStringLiteral("- 0.00"));
     EXPECT_TRUE(flow.checkRemove().done); // a void order may be deleted again
 }

@@ -6,6 +6,7 @@
 #include "ui/core/SUsers.h"
 #include "ui/documents/POrder.h"
 #include "ui/documents/QtyIn.h"
+#include "ui/documents/QtyOut.h"
 #include "ui/documents/QtySold.h"
 #include "ui/masters/MStock.h"
 #include "ui/masters/SAcct.h"
@@ -55,7 +56,7 @@ const CommandDef table[] = {
     {M::Transactions, "", "فـواتـيـر  المبـيـعات", "TQtySoldF", "F2", "فاتورة F2", 5, {}, G::None, openScreen<TQtySoldF>},
     {M::Transactions, "", "ســـنـدات الإرجـــاع", "TQtyRetF", "F3", "إرجاع F3", 4, {}, G::None, nullptr},
     {M::Transactions, "", "ســنـدات التـوريـــد", "TQtyInF", "F4", "إستلام F4", 3, {}, G::None, openScreen<TQtyInF>},
-    {M::Transactions, "", "ســنـدات الإصـــدار", "TQtyOutF", "F5", "إصدار F5", 2, {}, G::None, nullptr},
+    {M::Transactions, "", "ســنـدات الإصـــدار", "TQtyOutF", "F5", "إصدار F5", 2, {}, G::None, openScreen<TQtyOutF>},
     {M::Transactions, "", "إذن تسـليم بضـاعة", "TQtyReqF", "F6", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "عــروض الأســـعـار", "TQuotF", "F7", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "أوامــــر الـشـــــراء", "TPOrderF", "F8", "", 0, {}, G::None, openScreen<TPOrderF>},
