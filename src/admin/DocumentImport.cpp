@@ -3,6 +3,9 @@
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
+#include "documents/IssueVoucher.h"
+#include "documents/PurchaseOrder.h"
+#include "documents/Quotation.h"
 #include "documents/PurchaseInvoice.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
@@ -28,6 +31,16 @@ struct Layout {
 
 Layout layoutOf(DocumentFile kind)
 {
+    if (kind == DocumentFile::Issue)
+        return {{"TRDATE", "ACCTNO", "ACCTNO2", "DESCR", "REFNO", "DISPER", "DISVAL"},
+                {"ITEMNO", "UINDEX", "QTYOUT", "UCOST"},
+                {"DOC", "ACCTNO", "ITEMNO", "QTYOUT"}};
+    if (kind == DocumentFile::PurchaseOrder)
+        return {{"ACCTNO", "ATTN", "SALRID", "NOTES", "DISPER", "DISVAL"}, {"ITEMNO", "UINDEX", "QTYREQ", "UPRICE"},
+                {"DOC", "ACCTNO", "ITEMNO", "QTYREQ"}};
+    if (kind == DocumentFile::Quotation)
+        return {{"ACCTNO", "CUSTNAME", "DISPER", "DISVAL"}, {"ITEMNO", "UINDEX", "QTYREQ", "UPRICE"},
+                {"DOC", "ACCTNO", "ITEMNO", "QTYREQ"}};
     if (kind == DocumentFile::Sales)
         return {{"TRDATE", "ACCTNO", "CUSTNAME", "REFNO", "SALRID", "DAYS", "LOCAT"},
                 {"ITEMNO", "UINDEX", "QTYSOLD", "UPRICE", "DISVAL"},
@@ -193,12 +206,113 @@ Prepared preparePurchase(core::Session& s, const QString& key, const std::vector
     return p;
 }
 
+// The lines of a document whose line rules take a price or cost from the item when the item or
+// unit changes: each line is posted first with its item (the proposed price), then with the price
+// the file gives, as a person types them. `price` names the file's price column.
+template <class Model, class Line>
+void postLines(Model& doc, const std::vector<Row>& rows, const char* quantity, const char* price,
+               core::Qty Line::*qtyField, core::Price Line::*priceField)
+{
+    for (const Row& r : rows) {
+        Line l;
+        l.ITEMNO = r["ITEMNO"];
+        if (l.ITEMNO.isEmpty()) throw Refusal(r.line, QStringLiteral("ITEMNO is empty"));
+        l.UINDEX = integerOf(r, "UINDEX", 1);
+        l.*qtyField = fixedOf<4>(r, quantity);
+        if (l.*qtyField < Qty()) throw Refusal(r.line, QStringLiteral("%1 must not be below 0").arg(QLatin1String(quantity)));
+        const int i = doc.appendLine();
+        check(doc.postLine(i, l, {}), r.line);
+        if (r.has(price)) {
+            Line typed = doc.lines[i];
+            typed.*priceField = fixedOf<4>(r, price);
+            check(doc.postLine(i, typed, doc.lineBefore(i)), r.line);
+        }
+    }
+}
+
+// The discount columns of a header: a percentage, or a value (the value wins when both are given).
+template <class Model>
+void takeDiscount(Model& doc, const Row& h)
+{
+    if (h.has("DISPER")) check(doc.setDiscountPercent(fixedOf<4>(h, "DISPER")), h.line);
+    if (h.has("DISVAL")) check(doc.setDiscountValue(fixedOf<2>(h, "DISVAL")), h.line);
+    if (const documents::Outcome t = doc.recomputeTotals(); !t.message.isEmpty()) throw Refusal(h.line, t.message);
+}
+
+template <class Model, class Writer>
+Prepared prepared(core::Session& s, const QString& key, const Row& h, std::shared_ptr<Model> doc, QDate date)
+{
+    Prepared p;
+    p.key = key;
+    p.line = h.line;
+    p.date = date;
+    p.writer = std::make_unique<Writer>(s, *doc);
+    p.model = doc;
+    return p;
+}
+
+Prepared prepareIssue(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    auto v = std::make_shared<documents::IssueVoucher>(s);
+    const Row& h = rows.front();
+    if (h.has("TRDATE")) v->header.TRDATE = dateOf(h, "TRDATE");
+    check(v->selectDebitAccount(h["ACCTNO"]), h.line);
+    if (h.has("ACCTNO2")) check(v->selectCreditAccount(h["ACCTNO2"]), h.line);
+    v->header.DESCR = h["DESCR"];
+    v->header.REFNO = h["REFNO"];
+    postLines(*v, rows, "QTYOUT", "UCOST", &documents::IssueLine::QTYOUT, &documents::IssueLine::UCOST);
+    takeDiscount(*v, h);
+    check(v->checkSave(), h.line);
+    return prepared<documents::IssueVoucher, documents::IssueVoucherWriter>(s, key, h, v, v->header.TRDATE);
+}
+
+Prepared prepareOrder(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    auto o = std::make_shared<documents::PurchaseOrder>(s);
+    const Row& h = rows.front();
+    check(o->selectAccount(h["ACCTNO"]), h.line);
+    if (h.has("ATTN")) o->header.ATTN = h["ATTN"];
+    o->header.SALRID = h["SALRID"];
+    o->header.NOTES = h["NOTES"];
+    postLines(*o, rows, "QTYREQ", "UPRICE", &documents::OrderLine::QTYREQ, &documents::OrderLine::UPRICE);
+    takeDiscount(*o, h);
+    check(o->checkSave(), h.line);
+    return prepared<documents::PurchaseOrder, documents::PurchaseOrderWriter>(s, key, h, o, o->header.TRDATE);
+}
+
+Prepared prepareQuotation(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    auto q = std::make_shared<documents::Quotation>(s);
+    const Row& h = rows.front();
+    check(q->selectAccount(h["ACCTNO"]), h.line);
+    q->header.CUSTNAME = h["CUSTNAME"];
+    postLines(*q, rows, "QTYREQ", "UPRICE", &documents::QuotationLine::QTYREQ, &documents::QuotationLine::UPRICE);
+    takeDiscount(*q, h);
+    check(q->checkSave(), h.line); // the credit limit only warns
+    return prepared<documents::Quotation, documents::QuotationWriter>(s, key, h, q, q->header.TRDATE);
+}
+
+const documents::DocumentKind& kindOf(DocumentFile kind)
+{
+    switch (kind) {
+    case DocumentFile::Sales: return documents::salesInvoiceKind();
+    case DocumentFile::Purchase: return documents::purchaseInvoiceKind();
+    case DocumentFile::Issue: return documents::issueVoucherKind();
+    case DocumentFile::PurchaseOrder: return documents::purchaseOrderKind();
+    case DocumentFile::Quotation: return documents::quotationKind();
+    }
+    return documents::salesInvoiceKind();
+}
+
 } // namespace
 
 bool documentFileKind(const QString& name, DocumentFile* kind)
 {
     if (name == QLatin1String("sales")) *kind = DocumentFile::Sales;
     else if (name == QLatin1String("purchase")) *kind = DocumentFile::Purchase;
+    else if (name == QLatin1String("issue")) *kind = DocumentFile::Issue;
+    else if (name == QLatin1String("purchase-order")) *kind = DocumentFile::PurchaseOrder;
+    else if (name == QLatin1String("quotation")) *kind = DocumentFile::Quotation;
     else return false;
     return true;
 }
@@ -227,7 +341,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
     for (const QString& c : columns) {
         if (c != QLatin1String("DOC") && !layout.header.contains(c) && !layout.lines.contains(c)) {
             r.error = QStringLiteral("unknown column %1 (a %2 file has DOC, %3, %4)")
-                          .arg(c, kind == DocumentFile::Sales ? QStringLiteral("sales") : QStringLiteral("purchase"),
+                          .arg(c, QStringLiteral("document"),
                                layout.header.join(QStringLiteral(", ")), layout.lines.join(QStringLiteral(", ")));
             return r;
         }
@@ -282,25 +396,30 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
     if (!r.problems.empty()) return r;
 
     // Every document through its screen's rules before anything is written.
-    std::vector<Prepared> prepared;
+    std::vector<Prepared> ready;
     for (const auto& [key, rows] : docs) {
         try {
-            prepared.push_back(kind == DocumentFile::Sales ? prepareSales(s, key, rows) : preparePurchase(s, key, rows));
+            switch (kind) {
+            case DocumentFile::Sales: ready.push_back(prepareSales(s, key, rows)); break;
+            case DocumentFile::Purchase: ready.push_back(preparePurchase(s, key, rows)); break;
+            case DocumentFile::Issue: ready.push_back(prepareIssue(s, key, rows)); break;
+            case DocumentFile::PurchaseOrder: ready.push_back(prepareOrder(s, key, rows)); break;
+            case DocumentFile::Quotation: ready.push_back(prepareQuotation(s, key, rows)); break;
+            }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});
         }
     }
-    if (!r.problems.empty() || prepared.empty()) {
-        if (prepared.empty() && r.problems.empty()) r.error = QStringLiteral("the file has no documents");
+    if (!r.problems.empty() || ready.empty()) {
+        if (ready.empty() && r.problems.empty()) r.error = QStringLiteral("the file has no documents");
         return r;
     }
 
     // All of them in one transaction, retried whole when another workstation holds a row.
-    const documents::DocumentKind& k =
-        kind == DocumentFile::Sales ? documents::salesInvoiceKind() : documents::purchaseInvoiceKind();
+    const documents::DocumentKind& k = kindOf(kind);
     int failedAt = 0;
     const documents::SaveResult saved = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
-        for (Prepared& p : prepared) {
+        for (Prepared& p : ready) {
             failedAt = p.line;
             documents::writeDocument(tr, s, k, *p.writer, 0, p.reserved);
         }
@@ -312,7 +431,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
         else r.error = saved.message;
         return r;
     }
-    for (const Prepared& p : prepared) {
+    for (const Prepared& p : ready) {
         r.saved.push_back({p.key, p.reserved});
         if (!s.LTrDate.isValid() || p.date > s.LTrDate) s.LTrDate = p.date;
         k.currentNumber(s) = p.reserved;

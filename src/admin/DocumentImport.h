@@ -8,6 +8,11 @@
 //             ITEMNO, UINDEX, QTYSOLD, UPRICE (empty: the price the screen proposes) (lines)
 //   purchase: DOC, TRDATE, ACCTNO, ACCTNO2, TIRMS, REFNO, NOTES, SALRID, XRATE, CUSTM, CLRNC, FRGHT,
 //             DLVRY, OTHRS, DISVAL, PORDNO (header); ITEMNO, UINDEX, QTYIN, UCOST, EDATE (lines)
+//   issue:    DOC, TRDATE, ACCTNO, ACCTNO2, DESCR, REFNO, DISPER, DISVAL (header);
+//             ITEMNO, UINDEX, QTYOUT, UCOST (empty: the item's cost) (lines)
+//   purchase-order: DOC, ACCTNO, ATTN, SALRID, NOTES, DISPER, DISVAL; ITEMNO, UINDEX, QTYREQ, UPRICE
+//   quotation: DOC, ACCTNO, CUSTNAME, DISPER, DISVAL; ITEMNO, UINDEX, QTYREQ, UPRICE (empty: the
+//             item's cash price)
 //
 // Each document goes through the rules of its screen (the line rules, the save checks) and then
 // through the same writer, numbering and stock and balance effects as a document saved on the
@@ -23,9 +28,9 @@ namespace kv::core { struct Session; }
 
 namespace kv::admin {
 
-enum class DocumentFile { Sales, Purchase };
+enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation };
 
-// "sales" / "purchase"; false for another name.
+// "sales", "purchase", "issue", "purchase-order", "quotation"; false for another name.
 bool documentFileKind(const QString& name, DocumentFile* kind);
 
 struct DocumentImportResult {

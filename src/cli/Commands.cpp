@@ -23,7 +23,7 @@ const std::vector<Command>& commands() {
          false, runInit},
         {QStringLiteral("years"), QString(), QStringLiteral("list the firm's fiscal years, oldest first"),
          QStringLiteral("Prints YEARS.CYEAR of the system database, one year a line."), {}, true, runYears},
-        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents sales|purchase FILE"),
+        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents KIND FILE"),
          QStringLiteral("load items, accounts or documents from a CSV file into the year database"),
          QStringLiteral(
              "Reads a CSV file (UTF-8, comma separated, a header row naming the columns by their\n"
@@ -40,13 +40,20 @@ const std::vector<Command>& commands() {
              "each bad row is reported as FILE:LINE: reason, the header being line 1, and then\n"
              "nothing is imported. Otherwise all rows are written in one transaction.\n"
              "\n"
-             "import documents KIND FILE loads sales or purchase invoices, one row per line. A\n"
+             "import documents KIND FILE loads documents, one row per line, KIND being sales,\n"
+             "purchase, issue, purchase-order or quotation. A\n"
              "column DOC groups consecutive rows into one document; header columns are read from\n"
              "its first row, line columns from every row:\n"
              "  sales:    DOC, ACCTNO, ITEMNO, QTYSOLD; TRDATE, CUSTNAME, REFNO, SALRID, DAYS, LOCAT,\n"
              "            UINDEX, UPRICE (empty: the price the screen proposes), DISVAL\n"
              "  purchase: DOC, ACCTNO, ITEMNO, QTYIN; TRDATE, ACCTNO2, TIRMS, REFNO, NOTES, SALRID,\n"
              "            XRATE, CUSTM, CLRNC, FRGHT, DLVRY, OTHRS, DISVAL, PORDNO, UINDEX, UCOST, EDATE\n"
+             "  issue:    DOC, ACCTNO, ITEMNO, QTYOUT; TRDATE, ACCTNO2, DESCR, REFNO, DISPER, DISVAL,\n"
+             "            UINDEX, UCOST (empty: the item's cost)\n"
+             "  purchase-order: DOC, ACCTNO, ITEMNO, QTYREQ; ATTN, SALRID, NOTES, DISPER, DISVAL,\n"
+             "            UINDEX, UPRICE\n"
+             "  quotation: DOC, ACCTNO, ITEMNO, QTYREQ; CUSTNAME, DISPER, DISVAL, UINDEX, UPRICE\n"
+             "            (empty: the item's cash price)\n"
              "Each document goes through its screen's rules, numbering and stock and balance\n"
              "effects. The whole file is one transaction: each bad row is reported as FILE:LINE:\n"
              "reason and nothing is saved. Otherwise prints one line per document: DOC NUMBER."),
@@ -55,12 +62,12 @@ const std::vector<Command>& commands() {
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
          {}, true, runExport},
-        {QStringLiteral("print"), QStringLiteral("sales-invoice|purchase-invoice|purchase-order|issue NUMBER --pdf FILE"),
+        {QStringLiteral("print"), QStringLiteral("sales-invoice|purchase-invoice|purchase-order|issue|quotation NUMBER --pdf FILE"),
          QStringLiteral("print a saved document to a PDF file"),
          QStringLiteral(
              "Lays out sales invoice NUMBER of the year as the tax invoice with its QR code, in the\n"
              "layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
-             "layout), or a purchase invoice, purchase order or issue voucher in the compact\n"
+             "layout), or a purchase invoice, purchase order, issue voucher or quotation in the compact\n"
              "document layout, with the margins of the user's print settings, and writes it to FILE.\n"
              "Needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},

@@ -1,5 +1,5 @@
-// kvadmin import documents: sales and purchase invoices from a CSV file, through the rules and the
-// save of their screens.
+// kvadmin import documents: documents from a CSV file, through the rules and the save of their
+// screens.
 #include "admin/DocumentImport.h"
 #include "cli/Commands.h"
 #include "core/Session.h"
@@ -11,10 +11,11 @@ namespace kv::cli {
 
 int runImportDocuments(const Args& args, Io& io) {
     if (args.positional.size() != 3)
-        throw usageError(QStringLiteral("usage: kvadmin import documents sales|purchase FILE"));
+        throw usageError(QStringLiteral("usage: kvadmin import documents sales|purchase|issue|purchase-order|quotation FILE"));
     admin::DocumentFile kind;
     if (!admin::documentFileKind(args.positional[1], &kind))
-        throw usageError(QStringLiteral("import documents of what kind? sales or purchase, not \"%1\"").arg(args.positional[1]));
+        throw usageError(QStringLiteral("import documents of what kind? sales, purchase, issue, purchase-order or quotation,"
+                                        " not \"%1\"").arg(args.positional[1]));
     QFile f(args.positional[2]);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
     const QByteArray text = f.readAll();

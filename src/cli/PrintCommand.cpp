@@ -6,6 +6,7 @@
 #include "documents/IssueVoucher.h"
 #include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
+#include "documents/Quotation.h"
 #include "tools/ReportRenderer.h"
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,9 +34,10 @@ void ensureGuiApplication() {
 int runPrint(const Args& args, Io& io) {
     const QString kind = args.positional.value(0);
     const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order"),
-                            QStringLiteral("issue")};
+                            QStringLiteral("issue"), QStringLiteral("quotation")};
     if (args.positional.size() != 2 || !kinds.contains(kind))
-        throw usageError(QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue NUMBER --pdf FILE"));
+        throw usageError(
+            QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue|quotation NUMBER --pdf FILE"));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
     if (!okNumber || number <= 0) throw usageError(QStringLiteral("not a document number: \"%1\"").arg(args.positional[1]));
@@ -49,6 +51,15 @@ int runPrint(const Args& args, Io& io) {
     s.FirmDB = std::move(t.main);
     core::Startup(s).loadFirmSettings();
 
+    if (kind == QLatin1String("quotation")) {
+        const auto q = documents::loadQuotation(s, number);
+        if (!q) throw CliError(QStringLiteral("no quotation %1 in AC%2.FDB").arg(number).arg(t.year));
+        ensureGuiApplication();
+        const QString error = tools::ReportRenderer::writePdf(documents::layoutQuotation(s, *q), pdf);
+        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
+        io.out << "printed quotation " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+        return 0;
+    }
     if (kind == QLatin1String("issue")) {
         const auto v = documents::loadIssue(s, number);
         if (!v) throw CliError(QStringLiteral("no issue voucher %1 in AC%2.FDB").arg(number).arg(t.year));

@@ -644,6 +644,8 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
         tr.commit();
     }
 
+    // A void document (no account, no line left) is no document to make an invoice of.
+    if (found && acctNo.isEmpty() && source.isEmpty()) found = false;
     if (!found) {
         (quotation ? header.QUOTNO : header.SALORD) = 0;
         return Outcome::stop(quotation ? text::quotationNotFound() : text::deliveryNoteNotFound(), field);

@@ -218,3 +218,49 @@ TEST(DocumentImport, AGoodFileEqualsTheSameDocumentsSavedOnTheirScreens)
     for (int k = 0; k < a.size(); ++k) EXPECT_EQ(a[k].toStdString(), b[k].toStdString());
     EXPECT_GT(a.filter(QStringLiteral("10001|")).size(), 0);
 }
+
+// Issue vouchers, purchase orders and quotations come in through their own rules: the item's cost
+// and cash price where the file leaves them empty, the discount either way, the debit account's DR.
+TEST(DocumentImport, OtherKindsGoThroughTheirRules)
+{
+    // This year's folder: the documents take today's date.
+    const test::DataFolder f = test::makeDataFolder(QString::number(QDate::currentDate().year()), true);
+    allowEarlierDates(f);
+    {
+        auto s = sessionOn(f);
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, UCOST = 4, UPRICE = 9, ONHAND = 100 where ITEMNO = '10002'"));
+        tr.execute(QStringLiteral("update ACCT set DR = 0, CR = 0, CRLIMIT2 = 0, ISACTIVE = 0 where ACCTNO in ('200003', '120004')"));
+        tr.commit();
+    }
+    QTemporaryDir tmp;
+    const auto run = [&](const char* kind, const char* csv) {
+        return kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QString::fromLatin1(kind),
+                        writeFile(tmp, QString::fromLatin1(kind) + QStringLiteral(".csv"), QString::fromUtf8(csv)),
+                        QStringLiteral("--data"), f.dir});
+    };
+    // Dated today, as the quotation below (which is never back-dated) will be.
+    const Ran issue = run("issue", "DOC,ACCTNO,ACCTNO2,DESCR,DISPER,ITEMNO,QTYOUT,UCOST\n"
+                                   "I1,200003,130002,هدايا,10,10002,5,\n"
+                                   "I1,,,,,10002,1,6\n");
+    ASSERT_EQ(issue.status, 0) << issue.err.toStdString();
+    const Ran order = run("purchase-order", "DOC,ACCTNO,NOTES,DISVAL,ITEMNO,QTYREQ,UPRICE\n"
+                                            "O1,200003,عاجل,2,10002,10,3.5\n");
+    ASSERT_EQ(order.status, 0) << order.err.toStdString();
+    const Ran quotation = run("quotation", "DOC,ACCTNO,CUSTNAME,ITEMNO,QTYREQ,UPRICE\n"
+                                           "Q1,120004,مؤسسة,10002,4,\n");
+    ASSERT_EQ(quotation.status, 0) << quotation.err.toStdString();
+    const Ran bad = run("quotation", "DOC,ACCTNO,ITEMNO,QTYREQ\nQ2,120004,99999,1\n");
+    EXPECT_EQ(bad.status, 1);
+
+    auto s = sessionOn(f);
+    const auto value = [&](const QString& sql) { return test::scalarText(*s->MainDB, sql); };
+    // 5 at the item's cost of 4.00 and 1 at the typed 6.00: 26.00, less 10 %: 23.40 on the debit account.
+    EXPECT_EQ(value(QStringLiteral("select SUBAMNT || ' ' || DISVAL || ' ' || AMOUNT from TRANS2 where USERID = 'kvadmin'")),
+              QStringLiteral("26.00 2.60 23.40"));
+    EXPECT_EQ(value(QStringLiteral("select DR from ACCT where ACCTNO = '200003'")), QStringLiteral("23.40"));
+    EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10002'")), QStringLiteral("94.00"));
+    EXPECT_EQ(value(QStringLiteral("select AMOUNT || ' ' || NOTES from PORDER where USERID = 'kvadmin'")), QStringLiteral("33.00 عاجل"));
+    // The cash price of 9.00: 36.00 and its VAT.
+    EXPECT_EQ(value(QStringLiteral("select SUBAMNT || ' ' || CUSTNAME from QUOT where USERID = 'kvadmin'")), QStringLiteral("36.00 مؤسسة"));
+}

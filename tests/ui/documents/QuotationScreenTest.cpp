@@ -1,0 +1,70 @@
+// The quotation screen over the demo firm: a quotation typed with a discount is saved with its
+// totals and VAT, and a sales invoice made from its number takes its lines.
+#include "../UiTest.h"
+
+#include "db/Connection.h"
+#include "documents/PurchaseOrder.h"
+#include "ui/documents/QtySold.h"
+#include "ui/documents/Quot.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace kv;
+using kv::test::ModalScript;
+
+TEST(QuotationScreen, ATypedQuotationIsSavedAndInvoicedFromItsNumber)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto s = test::openSession(folder);
+    s->msg.load(0);
+    s->UNM = QStringLiteral("ADMIN");
+    s->vAdmin = QStringLiteral("SV");
+    s->mVatTx = 15;
+    {
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, UPRICE = 25, ONHAND = 50 where ITEMNO = '10002'"));
+        tr.execute(QStringLiteral("update ACCT set ISACTIVE = 0, CRLIMIT2 = 0 where ACCTNO = '120005'"));
+        tr.commit();
+    }
+    int saved = 0;
+    {
+        ui::TQuotF w(*s);
+        w.SBInsert->trigger();
+        ASSERT_NE(w.quotation(), nullptr);
+        w.DBEAcctNo->setText(QStringLiteral("120005"));
+        w.accountEntered();
+        w.DBECustName->setText(QStringLiteral("مؤسسة الأمل"));
+        w.Grid->item(0, ui::TQuotF::ColItem)->setText(QStringLiteral("10002"));
+        w.Grid->item(0, ui::TQuotF::ColQty)->setText(QStringLiteral("10"));
+        EXPECT_EQ(w.LblSubAmnt->text(), QStringLiteral("250.00"));
+        w.DBEDisPer->setText(QStringLiteral("10"));
+        w.discountPercentEntered();
+        EXPECT_EQ(w.LblInvTot->text(), QStringLiteral("258.75"));
+        w.resize(1100, 660);
+        kv::test::snapshot(&w, QStringLiteral("quotation"));
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no()); // save? print?
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 2u);
+        EXPECT_EQ(script.seen()[1].text, documents::text::askPrint());
+        saved = w.workflow().shown();
+    }
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(test::scalarText(*s->MainDB, QStringLiteral("select CUSTNAME || ' ' || INVTOT from QUOT where QUOTNO = %1").arg(saved)),
+              QStringLiteral("مؤسسة الأمل 258.75"));
+
+    ui::TQtySoldF inv(*s);
+    inv.SBInsert->trigger();
+    inv.DBEQuotNo->setText(QString::number(saved));
+    inv.quotationEntered();
+    ASSERT_NE(inv.invoice(), nullptr);
+    EXPECT_EQ(inv.invoice()->header.ACCTNO, QStringLiteral("120005"));
+    EXPECT_EQ(inv.Grid->item(0, ui::TQtySoldF::ColItem)->text(), QStringLiteral("10002"));
+    ModalScript yes;
+    yes.then(ModalScript::ok());
+    inv.SBCancel->trigger();
+}
