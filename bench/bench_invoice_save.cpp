@@ -1,11 +1,13 @@
-// Saving one sales or purchase invoice of 10, 100 and 1,000 lines through saveDocument: on the
-// embedded engine, and on the loopback server when KV_TEST_FB_SERVER / KV_TEST_FB_DIR name one.
+// Saving one sales invoice, purchase invoice or issue voucher of 10, 100 and 1,000 lines through
+// saveDocument: on the embedded engine, and on the loopback server when KV_TEST_FB_SERVER /
+// KV_TEST_FB_DIR name one.
 // Each iteration saves the same prepared invoice again under a new number.
 #include "BenchFirm.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
+#include "documents/IssueVoucher.h"
 #include "documents/PurchaseInvoice.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
@@ -127,7 +129,44 @@ void savePurchase(benchmark::State& state, bool server)
     state.counters["lines/s"] = benchmark::Counter(double(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void saveIssue(benchmark::State& state, bool server)
+{
+    Firm* f = firm(server);
+    if (!f) {
+        state.SkipWithError("no server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)");
+        return;
+    }
+    core::Session& s = *f->session;
+    s.gXQIss = QStringLiteral("F");
+    s.gAcct4 = QStringLiteral("130002");
+    documents::IssueVoucher v(s);
+    v.header.TRDATE = QDate(2026, 12, 31);
+    v.selectDebitAccount(QStringLiteral("200001"));
+    for (int i = 0; i < state.range(0); ++i) {
+        documents::IssueLine l;
+        l.ITEMNO = f->items[i % f->items.size()];
+        l.UINDEX = i % 2 == 0 ? 1 : 2;
+        l.QTYOUT = core::Qty::fromInt(1 + i % 3);
+        v.postLine(int(v.lines.size()), l, {});
+    }
+    if (!v.checkSave().ok) {
+        state.SkipWithError("the voucher was refused");
+        return;
+    }
+    for (auto _ : state) {
+        documents::IssueVoucherWriter w(s, v);
+        const documents::SaveResult r = documents::saveDocument(s, documents::issueVoucherKind(), w);
+        if (!r.ok()) {
+            state.SkipWithError(qPrintable(r.message));
+            return;
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 void BM_SaveInvoiceEmbedded(benchmark::State& state) { saveInvoice(state, false); }
+void BM_SaveIssueEmbedded(benchmark::State& state) { saveIssue(state, false); }
+void BM_SaveIssueServer(benchmark::State& state) { saveIssue(state, true); }
 void BM_SavePurchaseEmbedded(benchmark::State& state) { savePurchase(state, false); }
 void BM_SavePurchaseServer(benchmark::State& state) { savePurchase(state, true); }
 void BM_SaveInvoiceServer(benchmark::State& state) { saveInvoice(state, true); }
@@ -137,6 +176,8 @@ void BM_SaveInvoiceServer(benchmark::State& state) { saveInvoice(state, true); }
 BENCHMARK(BM_SaveInvoiceEmbedded)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SavePurchaseEmbedded)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SavePurchaseServer)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveIssueEmbedded)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveIssueServer)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveInvoiceServer)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 #include "core/Csv.h"
 #include "core/Session.h"
 #include "db/Connection.h"
+#include "documents/DeliveryNote.h"
 #include "documents/DocumentKind.h"
 #include "documents/IssueVoucher.h"
 #include "documents/PurchaseOrder.h"
@@ -37,6 +38,9 @@ Layout layoutOf(DocumentFile kind)
                 {"DOC", "ACCTNO", "ITEMNO", "QTYOUT"}};
     if (kind == DocumentFile::PurchaseOrder)
         return {{"ACCTNO", "ATTN", "SALRID", "NOTES", "DISPER", "DISVAL"}, {"ITEMNO", "UINDEX", "QTYREQ", "UPRICE"},
+                {"DOC", "ACCTNO", "ITEMNO", "QTYREQ"}};
+    if (kind == DocumentFile::DeliveryNote)
+        return {{"ACCTNO", "CUSTNAME", "LOCAT", "REFNO", "DISPER", "DISVAL"}, {"ITEMNO", "UINDEX", "QTYREQ", "UPRICE"},
                 {"DOC", "ACCTNO", "ITEMNO", "QTYREQ"}};
     if (kind == DocumentFile::Quotation)
         return {{"ACCTNO", "CUSTNAME", "DISPER", "DISVAL"}, {"ITEMNO", "UINDEX", "QTYREQ", "UPRICE"},
@@ -292,6 +296,20 @@ Prepared prepareQuotation(core::Session& s, const QString& key, const std::vecto
     return prepared<documents::Quotation, documents::QuotationWriter>(s, key, h, q, q->header.TRDATE);
 }
 
+Prepared prepareDeliveryNote(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    auto n = std::make_shared<documents::DeliveryNote>(s);
+    const Row& h = rows.front();
+    check(n->selectAccount(h["ACCTNO"]), h.line);
+    n->header.CUSTNAME = h["CUSTNAME"];
+    n->header.LOCAT = h["LOCAT"];
+    n->header.REFNO = h["REFNO"];
+    postLines(*n, rows, "QTYREQ", "UPRICE", &documents::DeliveryLine::QTYREQ, &documents::DeliveryLine::UPRICE);
+    takeDiscount(*n, h);
+    check(n->checkSave(), h.line);
+    return prepared<documents::DeliveryNote, documents::DeliveryNoteWriter>(s, key, h, n, n->header.TRDATE);
+}
+
 const documents::DocumentKind& kindOf(DocumentFile kind)
 {
     switch (kind) {
@@ -300,6 +318,7 @@ const documents::DocumentKind& kindOf(DocumentFile kind)
     case DocumentFile::Issue: return documents::issueVoucherKind();
     case DocumentFile::PurchaseOrder: return documents::purchaseOrderKind();
     case DocumentFile::Quotation: return documents::quotationKind();
+    case DocumentFile::DeliveryNote: return documents::deliveryNoteKind();
     }
     return documents::salesInvoiceKind();
 }
@@ -313,6 +332,7 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     else if (name == QLatin1String("issue")) *kind = DocumentFile::Issue;
     else if (name == QLatin1String("purchase-order")) *kind = DocumentFile::PurchaseOrder;
     else if (name == QLatin1String("quotation")) *kind = DocumentFile::Quotation;
+    else if (name == QLatin1String("delivery-note")) *kind = DocumentFile::DeliveryNote;
     else return false;
     return true;
 }
@@ -405,6 +425,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
             case DocumentFile::Issue: ready.push_back(prepareIssue(s, key, rows)); break;
             case DocumentFile::PurchaseOrder: ready.push_back(prepareOrder(s, key, rows)); break;
             case DocumentFile::Quotation: ready.push_back(prepareQuotation(s, key, rows)); break;
+            case DocumentFile::DeliveryNote: ready.push_back(prepareDeliveryNote(s, key, rows)); break;
             }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});

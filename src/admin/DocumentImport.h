@@ -13,6 +13,7 @@
 //   purchase-order: DOC, ACCTNO, ATTN, SALRID, NOTES, DISPER, DISVAL; ITEMNO, UINDEX, QTYREQ, UPRICE
 //   quotation: DOC, ACCTNO, CUSTNAME, DISPER, DISVAL; ITEMNO, UINDEX, QTYREQ, UPRICE (empty: the
 //             item's cash price)
+//   delivery-note: as quotation, with LOCAT and REFNO in the header
 //
 // Each document goes through the rules of its screen (the line rules, the save checks) and then
 // through the same writer, numbering and stock and balance effects as a document saved on the
@@ -28,9 +29,9 @@ namespace kv::core { struct Session; }
 
 namespace kv::admin {
 
-enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation };
+enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote };
 
-// "sales", "purchase", "issue", "purchase-order", "quotation"; false for another name.
+// "sales", "purchase", "issue", "purchase-order", "quotation", "delivery-note"; false otherwise.
 bool documentFileKind(const QString& name, DocumentFile* kind);
 
 struct DocumentImportResult {

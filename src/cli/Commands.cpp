@@ -41,7 +41,7 @@ const std::vector<Command>& commands() {
              "nothing is imported. Otherwise all rows are written in one transaction.\n"
              "\n"
              "import documents KIND FILE loads documents, one row per line, KIND being sales,\n"
-             "purchase, issue, purchase-order or quotation. A\n"
+             "purchase, issue, purchase-order, quotation or delivery-note. A\n"
              "column DOC groups consecutive rows into one document; header columns are read from\n"
              "its first row, line columns from every row:\n"
              "  sales:    DOC, ACCTNO, ITEMNO, QTYSOLD; TRDATE, CUSTNAME, REFNO, SALRID, DAYS, LOCAT,\n"
@@ -54,6 +54,8 @@ const std::vector<Command>& commands() {
              "            UINDEX, UPRICE\n"
              "  quotation: DOC, ACCTNO, ITEMNO, QTYREQ; CUSTNAME, DISPER, DISVAL, UINDEX, UPRICE\n"
              "            (empty: the item's cash price)\n"
+             "  delivery-note: DOC, ACCTNO, ITEMNO, QTYREQ; CUSTNAME, LOCAT, REFNO, DISPER, DISVAL,\n"
+             "            UINDEX, UPRICE (empty: the item's cash price)\n"
              "Each document goes through its screen's rules, numbering and stock and balance\n"
              "effects. The whole file is one transaction: each bad row is reported as FILE:LINE:\n"
              "reason and nothing is saved. Otherwise prints one line per document: DOC NUMBER."),
@@ -62,14 +64,14 @@ const std::vector<Command>& commands() {
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
          {}, true, runExport},
-        {QStringLiteral("print"), QStringLiteral("sales-invoice|purchase-invoice|purchase-order|issue|quotation NUMBER --pdf FILE"),
+        {QStringLiteral("print"), QStringLiteral("KIND NUMBER --pdf FILE"),
          QStringLiteral("print a saved document to a PDF file"),
          QStringLiteral(
-             "Lays out sales invoice NUMBER of the year as the tax invoice with its QR code, in the\n"
-             "layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
-             "layout), or a purchase invoice, purchase order, issue voucher or quotation in the compact\n"
-             "document layout, with the margins of the user's print settings, and writes it to FILE.\n"
-             "Needs no display."),
+             "KIND is sales-invoice, purchase-invoice, purchase-order, issue, quotation or\n"
+             "delivery-note. A sales invoice is laid out as the tax invoice with its QR code, in\n"
+             "the layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
+             "layout); the other documents in the compact document layout. The margins are those of\n"
+             "the user's print settings. Writes FILE; needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},
          true, runPrint},
     };

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "core/Session.h"
 #include "core/Startup.h"
+#include "documents/DeliveryNote.h"
 #include "documents/InvoicePrint.h"
 #include "documents/IssueVoucher.h"
 #include "documents/PurchaseOrder.h"
@@ -34,10 +35,11 @@ void ensureGuiApplication() {
 int runPrint(const Args& args, Io& io) {
     const QString kind = args.positional.value(0);
     const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order"),
-                            QStringLiteral("issue"), QStringLiteral("quotation")};
+                            QStringLiteral("issue"), QStringLiteral("quotation"), QStringLiteral("delivery-note")};
     if (args.positional.size() != 2 || !kinds.contains(kind))
         throw usageError(
-            QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue|quotation NUMBER --pdf FILE"));
+            QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue|quotation|delivery-note"
+                           " NUMBER --pdf FILE"));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
     if (!okNumber || number <= 0) throw usageError(QStringLiteral("not a document number: \"%1\"").arg(args.positional[1]));
@@ -51,6 +53,15 @@ int runPrint(const Args& args, Io& io) {
     s.FirmDB = std::move(t.main);
     core::Startup(s).loadFirmSettings();
 
+    if (kind == QLatin1String("delivery-note")) {
+        const auto n = documents::loadDeliveryNote(s, number);
+        if (!n) throw CliError(QStringLiteral("no delivery note %1 in AC%2.FDB").arg(number).arg(t.year));
+        ensureGuiApplication();
+        const QString error = tools::ReportRenderer::writePdf(documents::layoutDeliveryNote(s, *n), pdf);
+        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
+        io.out << "printed delivery note " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+        return 0;
+    }
     if (kind == QLatin1String("quotation")) {
         const auto q = documents::loadQuotation(s, number);
         if (!q) throw CliError(QStringLiteral("no quotation %1 in AC%2.FDB").arg(number).arg(t.year));

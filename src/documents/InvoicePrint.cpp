@@ -521,6 +521,19 @@ tools::Document layoutElectronicInvoice(const core::Session& s, const SavedInvoi
     return doc;
 }
 
+tools::Document layoutOnStationery(const core::Session& s, CompactDocument d, Output out)
+{
+    d.marginsMm = s.FirmDB ? tools::readUserMargins(*s.FirmDB, s.UNM).invoicePageMarginsMm()
+                           : tools::UserMargins().invoicePageMarginsMm();
+    if (out == Output::PdfFile) d.firm = firmHeading(s);
+    tools::Document doc = layoutCompactDocument(d);
+    if (out == Output::Paper) {
+        d.firm = firmHeading(s);
+        doc.pdfFile = std::make_shared<const tools::Document>(layoutCompactDocument(d));
+    }
+    return doc;
+}
+
 std::optional<tools::Document> layoutInvoice(const core::Session& s, const SavedInvoice& inv, bool branchNote)
 {
     if (s.vSelForm != 0 && s.vSelForm != 1) return std::nullopt;

@@ -89,6 +89,10 @@ struct CompactDocument {
     std::optional<FirmHeading> firm;         // printed at the top of every page when set
 };
 tools::Document layoutCompactDocument(const CompactDocument& d);
+// A document print on the compact layout with the user's margins (REPINFO of s.UNM): for paper
+// without the firm's heading (the stationery has it), with the PDF file's layout, which prints
+// the heading, riding along as its pdfFile; for a PDF file with the heading.
+tools::Document layoutOnStationery(const core::Session& s, CompactDocument d, Output out = Output::Paper);
 
 // The two invoice layouts, margins in millimetres (tools::UserMargins::invoicePageMarginsMm()).
 // `branchNote`: the small check box beside the grid, printing the branch note mGNote.

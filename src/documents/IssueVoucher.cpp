@@ -1,4 +1,5 @@
 #include "documents/IssueVoucher.h"
+#include "documents/Fields.h"
 #include "core/Services.h"
 #include "core/Session.h"
 #include "db/Batch.h"
@@ -25,12 +26,6 @@ using core::Qty;
 namespace {
 
 const QString kItemNo = QStringLiteral("ITEMNO");
-
-db::Value textOrNull(const QString& t)
-{
-    const QString v = t.trimmed();
-    return v.isEmpty() ? db::Value(db::Null{}) : db::Value(v);
-}
 
 // QUNITS taken as a whole number, 0 or less counting as 1.
 Qty wholeUnits(masters::StockQty q)
@@ -496,16 +491,7 @@ tools::Document layoutIssueVoucher(const core::Session& s, const SavedIssue& v, 
     d.words = {showCosts ? amountPhrase(h.AMOUNT) : QString(),
                QStringLiteral("العدد: ") + num(units.toString()) + QStringLiteral("  ") + quantityPhrase(units),
                QStringLiteral("المستخدم: ") + h.USERID.trimmed()};
-    QMarginsF margins = tools::UserMargins().invoicePageMarginsMm();
-    if (s.FirmDB) margins = tools::readUserMargins(*s.FirmDB, s.UNM).invoicePageMarginsMm();
-    d.marginsMm = margins;
-    if (out == Output::PdfFile) d.firm = firmHeading(s);
-    tools::Document doc = layoutCompactDocument(d);
-    if (out == Output::Paper) {
-        d.firm = firmHeading(s);
-        doc.pdfFile = std::make_shared<const tools::Document>(layoutCompactDocument(d));
-    }
-    return doc;
+    return layoutOnStationery(s, std::move(d), out);
 }
 
 } // namespace kv::documents

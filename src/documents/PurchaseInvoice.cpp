@@ -1,4 +1,5 @@
 #include "documents/PurchaseInvoice.h"
+#include "documents/Fields.h"
 #include "core/Services.h"
 #include "core/Session.h"
 #include "db/Batch.h"
@@ -23,27 +24,6 @@ const QString kQty = QStringLiteral("QTYIN");
 const QString kCost = QStringLiteral("UCOST");
 const QString kAcctNo = QStringLiteral("ACCTNO");
 const QString kAcctNo2 = QStringLiteral("ACCTNO2");
-
-db::Value textOrNull(const QString& t)
-{
-    const QString v = t.trimmed();
-    return v.isEmpty() ? db::Value(db::Null{}) : db::Value(v);
-}
-
-db::Value dateOrNull(const QDate& d) { return d.isValid() ? db::Value(d) : db::Value(db::Null{}); }
-
-// A typed amount: Latin or Arabic-Indic digits, '.' or the Arabic decimal separator.
-std::optional<core::Fixed<4>> parseAmount(const QString& typed)
-{
-    QString t = typed.trimmed();
-    for (QChar& c : t) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x066B) c = QLatin1Char('.');
-    }
-    return core::Fixed<4>::parse(t);
-}
 
 // The base quantity a line stores: QTYIN × the item's QUNITS taken as a whole number (0 or less
 // counting as 1) for the large unit, QTYIN for the small one.
@@ -258,7 +238,7 @@ void PurchaseInvoice::removeLine(int i)
 Outcome PurchaseInvoice::setLineTotal(int i, const QString& typed)
 {
     if (i < 0 || i >= lines.size() || typed.trimmed().isEmpty()) return Outcome::stop(QString(), QString());
-    const std::optional<core::Fixed<4>> total = parseAmount(typed);
+    const std::optional<core::Fixed<4>> total = parseTypedAmount(typed);
     if (!total) return Outcome::stop(text::badAmount(), kCost);
     PurchaseLine l = lines[i];
     if (l.QTYIN.isZero()) return Outcome::stop(text::enterQuantity(), kQty);

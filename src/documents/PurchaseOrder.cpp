@@ -1,4 +1,5 @@
 #include "documents/PurchaseOrder.h"
+#include "documents/Fields.h"
 #include "core/Services.h"
 #include "core/Session.h"
 #include "db/Batch.h"
@@ -22,24 +23,6 @@ namespace {
 
 const QString kItemNo = QStringLiteral("ITEMNO");
 const QString kAcctNo = QStringLiteral("ACCTNO");
-
-db::Value textOrNull(const QString& t)
-{
-    const QString v = t.trimmed();
-    return v.isEmpty() ? db::Value(db::Null{}) : db::Value(v);
-}
-
-std::optional<core::Fixed<4>> parseAmount(const QString& typed)
-{
-    QString t = typed.trimmed();
-    for (QChar& c : t) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x066B) c = QLatin1Char('.');
-    }
-    return core::Fixed<4>::parse(t);
-}
 
 } // namespace
 
@@ -109,7 +92,7 @@ void PurchaseOrder::removeLine(int i)
 Outcome PurchaseOrder::setLineTotal(int i, const QString& typed)
 {
     if (i < 0 || i >= lines.size() || typed.trimmed().isEmpty()) return Outcome::stop(QString(), QString());
-    const std::optional<core::Fixed<4>> total = parseAmount(typed);
+    const std::optional<core::Fixed<4>> total = parseTypedAmount(typed);
     if (!total) return Outcome::stop(text::badAmount(), QStringLiteral("UPRICE"));
     if (lines[i].QTYREQ.isZero()) return Outcome::stop(text::enterQuantity(), QStringLiteral("QTYREQ"));
     lines[i].UPRICE = core::div<4>(*total, lines[i].QTYREQ);
@@ -302,16 +285,7 @@ tools::Document layoutPurchaseOrder(const core::Session& s, const SavedOrder& or
     const Qty units = order.quantitySum();
     d.words = {h.NOTES.trimmed(), QStringLiteral("العدد: ") + num(units.toString()) + QStringLiteral("  ") + quantityPhrase(units),
                QStringLiteral("المستخدم: ") + h.USERID.trimmed()};
-    QMarginsF margins = tools::UserMargins().invoicePageMarginsMm();
-    if (s.FirmDB) margins = tools::readUserMargins(*s.FirmDB, s.UNM).invoicePageMarginsMm();
-    d.marginsMm = margins;
-    if (out == Output::PdfFile) d.firm = firmHeading(s);
-    tools::Document doc = layoutCompactDocument(d);
-    if (out == Output::Paper) {
-        d.firm = firmHeading(s);
-        doc.pdfFile = std::make_shared<const tools::Document>(layoutCompactDocument(d));
-    }
-    return doc;
+    return layoutOnStationery(s, std::move(d), out);
 }
 
 } // namespace kv::documents

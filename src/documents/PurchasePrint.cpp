@@ -107,16 +107,7 @@ tools::Document layoutPurchaseInvoice(const core::Session& s, const PrintedPurch
                QStringLiteral("نسبة الضريبة: ") + num(QString::number(h.VATPER, 'f', 2) + QLatin1Char('%')),
                QStringLiteral("العدد: ") + num(units.toString()) + QStringLiteral("  ") + quantityPhrase(units),
                QStringLiteral("المستخدم: ") + h.USERID.trimmed()};
-    QMarginsF margins = tools::UserMargins().invoicePageMarginsMm();
-    if (s.FirmDB) margins = tools::readUserMargins(*s.FirmDB, s.UNM).invoicePageMarginsMm();
-    d.marginsMm = margins;
-    if (out == Output::PdfFile) d.firm = firmHeading(s);
-    tools::Document doc = layoutCompactDocument(d);
-    if (out == Output::Paper) {
-        d.firm = firmHeading(s);
-        doc.pdfFile = std::make_shared<const tools::Document>(layoutCompactDocument(d));
-    }
-    return doc;
+    return layoutOnStationery(s, std::move(d), out);
 }
 
 } // namespace kv::documents

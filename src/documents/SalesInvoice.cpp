@@ -1,4 +1,5 @@
 #include "documents/SalesInvoice.h"
+#include "documents/Fields.h"
 #include "core/Session.h"
 #include "db/Batch.h"
 #include "db/Connection.h"
@@ -33,12 +34,6 @@ Money moneyOf(const db::Value& v)
     if (auto i = std::get_if<std::int64_t>(&v)) return Money::fromInt(*i);
     if (auto f = std::get_if<double>(&v)) return Money::fromUnits(std::llround(*f * 100));
     return Money();
-}
-
-db::Value textOrNull(const QString& t)
-{
-    const QString v = t.trimmed();
-    return v.isEmpty() ? db::Value(db::Null{}) : db::Value(v);
 }
 
 // The columns a line has in TRANS3D and in the hold-line table alike.
@@ -76,19 +71,6 @@ int sysIdPrefix(const core::Session& s)
     bool ok = false;
     const int n = s.mSysID.left(4).trimmed().toInt(&ok);
     return ok ? n : 0;
-}
-
-// A typed amount: Latin or Arabic-Indic digits, '.' or the Arabic decimal separator.
-std::optional<core::Fixed<4>> parseAmount(const QString& typed)
-{
-    QString t = typed.trimmed();
-    for (QChar& c : t) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x066B) c = QLatin1Char('.');
-    }
-    return core::Fixed<4>::parse(t);
 }
 
 } // namespace
@@ -563,7 +545,7 @@ Outcome SalesInvoice::resume(int holdNumber, const std::optional<masters::Accoun
 Outcome SalesInvoice::setLineTotal(int i, const QString& typed)
 {
     if (i < 0 || i >= lines.size() || typed.trimmed().isEmpty()) return Outcome::stop(QString(), QString());
-    const std::optional<core::Fixed<4>> total = parseAmount(typed);
+    const std::optional<core::Fixed<4>> total = parseTypedAmount(typed);
     if (!total) return Outcome::stop(text::badAmount(), kUPrice);
     SalesLine l = lines[i];
     if (l.QTYSOLD.isZero()) return Outcome::stop(text::enterQuantity(), kQty);

@@ -250,6 +250,9 @@ TEST(DocumentImport, OtherKindsGoThroughTheirRules)
     const Ran quotation = run("quotation", "DOC,ACCTNO,CUSTNAME,ITEMNO,QTYREQ,UPRICE\n"
                                            "Q1,120004,مؤسسة,10002,4,\n");
     ASSERT_EQ(quotation.status, 0) << quotation.err.toStdString();
+    const Ran note = run("delivery-note", "DOC,ACCTNO,CUSTNAME,LOCAT,REFNO,ITEMNO,QTYREQ,UPRICE\n"
+                                          "N1,120004,مؤسسة,المستودع,R9,10002,3,2.5\n");
+    ASSERT_EQ(note.status, 0) << note.err.toStdString();
     const Ran bad = run("quotation", "DOC,ACCTNO,ITEMNO,QTYREQ\nQ2,120004,99999,1\n");
     EXPECT_EQ(bad.status, 1);
 
@@ -263,4 +266,6 @@ TEST(DocumentImport, OtherKindsGoThroughTheirRules)
     EXPECT_EQ(value(QStringLiteral("select AMOUNT || ' ' || NOTES from PORDER where USERID = 'kvadmin'")), QStringLiteral("33.00 عاجل"));
     // The cash price of 9.00: 36.00 and its VAT.
     EXPECT_EQ(value(QStringLiteral("select SUBAMNT || ' ' || CUSTNAME from QUOT where USERID = 'kvadmin'")), QStringLiteral("36.00 مؤسسة"));
+    EXPECT_EQ(value(QStringLiteral("select AMOUNT || ' ' || LOCAT || ' ' || REFNO from QREQ where USERID = 'kvadmin'")),
+              QStringLiteral("7.50 المستودع R9"));
 }

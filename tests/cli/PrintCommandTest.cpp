@@ -1,7 +1,10 @@
 // kvadmin print sales-invoice as a separate process over a demo data folder.
+#include "documents/DeliveryNote.h"
+#include "documents/IssueVoucher.h"
 #include "documents/PurchaseInvoice.h"
 #include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
+#include "documents/Quotation.h"
 #include "documents/SalesInvoice.h"
 #include "support/FileFaults.h"
 #include "support/TestDb.h"
@@ -198,6 +201,61 @@ TEST(PrintCommand, PrintsAPurchaseInvoice)
                                          QStringLiteral("--pdf"), tmp.filePath(QStringLiteral("n.pdf"))} + db);
     EXPECT_NE(none.status, 0);
     EXPECT_TRUE(none.err.contains(QStringLiteral("no purchase invoice 999"))) << none.err.toStdString();
+}
+
+// The other documents print under their own titles, with their words.
+TEST(PrintCommand, PrintsIssueVouchersQuotationsAndDeliveryNotes)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    {
+        auto s = test::openSession(f);
+        test::useSalesTestSettings(*s);
+        s->mVatTx = 15;
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, UCOST = 10, UPRICE = 20 where ITEMNO = '10002'"));
+        documents::IssueVoucher v(*s);
+        ASSERT_TRUE(v.selectDebitAccount(QStringLiteral("200001")).ok);
+        v.header.ACCTNO2 = QStringLiteral("130002");
+        v.lines.append({1, QStringLiteral("10002"), 0, 1, core::Qty::fromInt(2), core::Qty::fromInt(2), core::Price::fromInt(10)});
+        v.recomputeTotals();
+        documents::IssueVoucherWriter(*s, v).write(tr, 801);
+        documents::Quotation q(*s);
+        q.lines.append({1, QStringLiteral("10002"), 0, 1, core::Qty::fromInt(3), core::Price::fromInt(20)});
+        q.recomputeTotals();
+        documents::QuotationWriter(*s, q).write(tr, 802);
+        documents::DeliveryNote n(*s);
+        n.lines.append({1, QStringLiteral("10002"), 0, 1, core::Qty::fromInt(4), core::Price::fromInt(20)});
+        n.recomputeTotals();
+        documents::DeliveryNoteWriter(*s, n).write(tr, 803);
+        tr.commit();
+    }
+    QTemporaryDir tmp;
+    const QStringList db{QStringLiteral("--data"), f.dir, QStringLiteral("--year"), f.year};
+    const auto bare = [](QString t) {
+        return t.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    };
+    const struct {
+        const char* kind;
+        const char* number;
+        QString title, words;
+    } cases[] = {
+        {"issue", "801", documents::text::issuePrintTitle(), QStringLiteral("فقط عشرون ريال")},
+        {"quotation", "802", documents::text::quotationTerms(), QStringLiteral("فقط تسعة وستون ريال")},
+        {"delivery-note", "803", documents::text::deliveryTerms(), QStringLiteral("فقط ثمانون ريال")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString pdf = tmp.filePath(QString::fromLatin1(c.kind) + QStringLiteral(".pdf"));
+        const Result r = kvadmin(QStringList{QStringLiteral("print"), QString::fromLatin1(c.kind), QString::fromLatin1(c.number),
+                                          QStringLiteral("--pdf"), pdf} + db);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = bare(QString::fromUtf8(text.readAllStandardOutput()));
+        EXPECT_TRUE(printed.contains(bare(c.title))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(bare(c.words))) << printed.toStdString();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/documents/POrder.h"
 #include "ui/documents/QtyIn.h"
 #include "ui/documents/QtyOut.h"
+#include "ui/documents/QtyReq.h"
 #include "ui/documents/Quot.h"
 #include "ui/documents/QtySold.h"
 #include "ui/masters/MStock.h"
@@ -58,7 +59,7 @@ const CommandDef table[] = {
     {M::Transactions, "", "ســـنـدات الإرجـــاع", "TQtyRetF", "F3", "إرجاع F3", 4, {}, G::None, nullptr},
     {M::Transactions, "", "ســنـدات التـوريـــد", "TQtyInF", "F4", "إستلام F4", 3, {}, G::None, openScreen<TQtyInF>},
     {M::Transactions, "", "ســنـدات الإصـــدار", "TQtyOutF", "F5", "إصدار F5", 2, {}, G::None, openScreen<TQtyOutF>},
-    {M::Transactions, "", "إذن تسـليم بضـاعة", "TQtyReqF", "F6", "", 0, {}, G::None, nullptr},
+    {M::Transactions, "", "إذن تسـليم بضـاعة", "TQtyReqF", "F6", "", 0, {}, G::None, openScreen<TQtyReqF>},
     {M::Transactions, "", "عــروض الأســـعـار", "TQuotF", "F7", "", 0, {}, G::None, openScreen<TQuotF>},
     {M::Transactions, "", "أوامــــر الـشـــــراء", "TPOrderF", "F8", "", 0, {}, G::None, openScreen<TPOrderF>},
     {M::Transactions, "", "ســنـدات الـقـبـــض", "TRecptF", "F9", "", 0, {}, G::None, nullptr},

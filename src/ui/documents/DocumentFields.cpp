@@ -1,10 +1,16 @@
 #include "ui/documents/DocumentFields.h"
 
+#include "core/Session.h"
+#include "documents/PurchaseInvoice.h"
+#include "ui/common/EntryGrid.h"
 #include "ui/common/Format.h"
+#include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
+#include "ui/masters/Searches.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 
 namespace kv::ui {
 
@@ -37,6 +43,79 @@ void showOutcome(QWidget* parent, const documents::Outcome& o)
     if (o.severity == masters::Severity::Error) showError(parent, o.message);
     else if (o.severity == masters::Severity::Warning) showWarning(parent, o.message);
     else showInformation(parent, o.message);
+}
+
+bool refuseCell(QWidget* parent, EntryGrid* grid, int row, int column, const QString& was, const QString& message)
+{
+    if (QTableWidgetItem* it = grid->item(row, column)) {
+        EntryGrid::Filling filling(grid);
+        it->setText(was);
+    }
+    showError(parent, message);
+    grid->setCurrentCell(row, column);
+    return false;
+}
+
+std::optional<QString> searchAccount(core::Session& s, QWidget* parent)
+{
+    TAcSrchF f(s, parent);
+    f.exec();
+    if (!s.mFound || !f.chosenAccount()) return std::nullopt;
+    return f.chosenAccount()->ACCTNO;
+}
+
+void searchItemIntoGrid(core::Session& s, QWidget* parent, EntryGrid* grid, int itemColumn,
+                        const std::function<bool(int, int)>& post)
+{
+    TItmSrchF f(s, parent);
+    f.exec();
+    const int row = std::max(0, grid->currentRow());
+    if (!s.mFound || !f.chosenItem() || row >= grid->rowCount() || !grid->item(row, itemColumn)) return;
+    {
+        EntryGrid::Filling filling(grid);
+        grid->item(row, itemColumn)->setText(f.chosenItem()->ITEMNO);
+    }
+    post(row, itemColumn);
+}
+
+void addShortcuts(QWidget* window, core::Session& s,
+                  std::initializer_list<std::pair<QKeySequence, std::function<void()>>> keys)
+{
+    for (const auto& [key, run] : keys) {
+        auto* sc = new QShortcut(key, window);
+        sc->setContext(Qt::WindowShortcut);
+        QObject::connect(sc, &QShortcut::activated, window, [window, &s, run = run] { guarded(window, &s, run); });
+    }
+}
+
+void takeDiscountField(QWidget* parent, QLineEdit* percent, QLineEdit* value, bool percentTyped,
+                       const std::function<documents::Outcome(core::Fixed<4>)>& setPercent,
+                       const std::function<documents::Outcome(core::Money)>& setValue,
+                       const std::function<std::pair<core::Fixed<4>, core::Money>()>& settled)
+{
+    const auto showSettled = [&] {
+        const auto [p, v] = settled();
+        percent->setText(m4(p));
+        value->setText(m2(v));
+    };
+    if (percentTyped) {
+        const auto p = parsed<core::Fixed<4>>(percent->text());
+        if (!p) {
+            showError(parent, documents::text::badAmount());
+            showSettled();
+            return;
+        }
+        showOutcome(parent, setPercent(*p));
+    } else {
+        const auto v = parsed<core::Money>(value->text());
+        if (!v) {
+            showError(parent, documents::text::badAmount());
+            showSettled();
+            return;
+        }
+        showOutcome(parent, setValue(*v));
+    }
+    showSettled();
 }
 
 } // namespace kv::ui

@@ -3,12 +3,18 @@
 // displays, edits, figures in the screens' formats, typed numbers that refuse what is not one.
 #include "core/Money.h"
 #include "documents/SalesInvoice.h" // Outcome
+#include <QKeySequence>
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
 class QWidget;
+
+namespace kv::core { struct Session; }
 
 namespace kv::ui {
 
@@ -32,5 +38,27 @@ std::optional<F> parsed(const QString& text)
 
 // A rule's message, as an error, a warning or a notice by its severity (nothing when empty).
 void showOutcome(QWidget* parent, const documents::Outcome& o);
+
+class EntryGrid;
+
+// A typed cell refused: it gets back `was`, the message shows, and the cell becomes current again.
+// Returns false, for the grid's takeCell.
+bool refuseCell(QWidget* parent, EntryGrid* grid, int row, int column, const QString& was, const QString& message);
+// F4 in an account field: the account search window; the account chosen, or nullopt.
+std::optional<QString> searchAccount(core::Session& s, QWidget* parent);
+// F4 in the grid: the item search window; the item chosen goes into the item column of the current
+// line, which `post` then takes.
+void searchItemIntoGrid(core::Session& s, QWidget* parent, EntryGrid* grid, int itemColumn,
+                        const std::function<bool(int, int)>& post);
+// The window's keys, each command run through the command boundary (Guard.h).
+void addShortcuts(QWidget* window, core::Session& s,
+                  std::initializer_list<std::pair<QKeySequence, std::function<void()>>> keys);
+// Leaving a discount field of a document that takes the discount either way: the typed percentage
+// (or value) into the model, a text that is no number refused with "المبلغ غير صحيح"; both fields
+// show the settled discount again.
+void takeDiscountField(QWidget* parent, QLineEdit* percent, QLineEdit* value, bool percentTyped,
+                       const std::function<documents::Outcome(core::Fixed<4>)>& setPercent,
+                       const std::function<documents::Outcome(core::Money)>& setValue,
+                       const std::function<std::pair<core::Fixed<4>, core::Money>()>& settled);
 
 } // namespace kv::ui

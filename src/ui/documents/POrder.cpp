@@ -129,11 +129,7 @@ TPOrderF::TPOrderF(core::Session& session, QWidget* parent)
         {QKeySequence(Qt::Key_F4), &TPOrderF::search},
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), &TPOrderF::deleteLine},
     };
-    for (const auto& [key, run] : keys) {
-        auto* sc = new QShortcut(key, this);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, run = run] { guarded(this, &s_, [&] { (this->*run)(); }); });
-    }
+    for (const auto& [key, run] : keys) addShortcuts(this, s_, {{key, [this, run = run] { (this->*run)(); }}});
     EnterMovesNext::install(this);
     resize(1100, 640);
     openWorkflow();
@@ -273,31 +269,21 @@ void TPOrderF::accountEntered()
 void TPOrderF::discountPercentEntered()
 {
     if (!order_ || DBEDisPer->isReadOnly()) return;
-    const auto p = parsed<core::Fixed<4>>(DBEDisPer->text());
-    if (!p) {
-        showError(this, documents::text::badAmount());
-        DBEDisPer->setText(m4(order_->header.DISPER));
-        return;
-    }
-    showOutcome(this, order_->setDiscountPercent(*p));
+    takeDiscountField(
+        this, DBEDisPer, DBEDisVal, true, [this](core::Fixed<4> p) { return order_->setDiscountPercent(p); },
+        [this](Money v) { return order_->setDiscountValue(v); },
+        [this] { return std::pair{order_->header.DISPER, order_->header.DISVAL}; });
     showTotals(order_->header);
-    DBEDisPer->setText(m4(order_->header.DISPER));
-    DBEDisVal->setText(m2(order_->header.DISVAL));
 }
 
 void TPOrderF::discountValueEntered()
 {
     if (!order_ || DBEDisVal->isReadOnly()) return;
-    const auto v = parsed<Money>(DBEDisVal->text());
-    if (!v) {
-        showError(this, documents::text::badAmount());
-        DBEDisVal->setText(m2(order_->header.DISVAL));
-        return;
-    }
-    showOutcome(this, order_->setDiscountValue(*v));
+    takeDiscountField(
+        this, DBEDisPer, DBEDisVal, false, [this](core::Fixed<4> p) { return order_->setDiscountPercent(p); },
+        [this](Money v) { return order_->setDiscountValue(v); },
+        [this] { return std::pair{order_->header.DISPER, order_->header.DISVAL}; });
     showTotals(order_->header);
-    DBEDisPer->setText(m4(order_->header.DISPER));
-    DBEDisVal->setText(m2(order_->header.DISVAL));
 }
 
 void TPOrderF::appendRow()
@@ -320,13 +306,7 @@ bool TPOrderF::postRow(int row, int column)
     const auto price = parsed<Price>(cell(ColPrice));
     const OrderLine held = order_->lines[row];
     const auto refuse = [&](const QString& message, int at, const QString& was) {
-        if (QTableWidgetItem* it = Grid->item(row, at)) {
-            EntryGrid::Filling filling(Grid);
-            it->setText(was);
-        }
-        showError(this, message);
-        Grid->setCurrentCell(row, at);
-        return false;
+        return refuseCell(this, Grid, row, at, was, message);
     };
     if (!qty) return refuse(documents::text::badQuantity(), ColQty, m4(held.QTYREQ));
     if (!price) return refuse(documents::text::badPrice(), ColPrice, m4(held.UPRICE));
@@ -379,24 +359,12 @@ void TPOrderF::search()
 {
     if (!order_ || !Grid->finishEditing()) return;
     if (DBEAcctNo->hasFocus()) {
-        TAcSrchF f(s_, this);
-        f.exec();
-        if (s_.mFound && f.chosenAccount()) {
-            DBEAcctNo->setText(f.chosenAccount()->ACCTNO);
+        if (const auto acct = searchAccount(s_, this)) {
+            DBEAcctNo->setText(*acct);
             accountEntered();
-            DBEAcctNo->setFocus();
         }
     } else if (Grid->hasFocus() || Grid->isAncestorOf(focusWidget())) {
-        TItmSrchF f(s_, this);
-        f.exec();
-        const int row = std::max(0, Grid->currentRow());
-        if (s_.mFound && f.chosenItem() && row < Grid->rowCount()) {
-            {
-                EntryGrid::Filling filling(Grid);
-                Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
-            }
-            postRow(row, ColItem);
-        }
+        searchItemIntoGrid(s_, this, Grid, ColItem, [this](int r, int c) { return postRow(r, c); });
     }
 }
 

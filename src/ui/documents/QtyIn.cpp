@@ -64,11 +64,7 @@ TQtyInF::TQtyInF(core::Session& session, QWidget* parent)
         {QKeySequence(Qt::Key_F4), &TQtyInF::search},
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), &TQtyInF::deleteLine},
     };
-    for (const auto& [key, run] : keys) {
-        auto* sc = new QShortcut(key, this);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, run = run] { guarded(this, &s_, [&] { (this->*run)(); }); });
-    }
+    for (const auto& [key, run] : keys) addShortcuts(this, s_, {{key, [this, run = run] { (this->*run)(); }}});
 
     for (QLabel* figure : {LblTotlCst, LblTFCost, LblFCostSR, LblSubAmnt, LblAmount, LblVTax, LblInvTot, LblLCost, LblLAmnt, LblQIn})
         figure->setLayoutDirection(Qt::LeftToRight);
@@ -651,13 +647,7 @@ bool TQtyInF::postRow(int row, int column)
     const auto cost = showsCost_ ? parsed<Price>(cell(ColCost)) : std::optional<Price>(edited.UCOST);
     const PurchaseLine held = inv_->lines[row];
     const auto refuse = [&](const QString& message, int at, const QString& was) {
-        if (QTableWidgetItem* it = Grid->item(row, at)) {
-            EntryGrid::Filling filling(Grid);
-            it->setText(was);
-        }
-        showError(this, message);
-        Grid->setCurrentCell(row, at);
-        return false;
+        return refuseCell(this, Grid, row, at, was, message);
     };
     if (!qty) return refuse(documents::text::badQuantity(), ColQty, m4(held.QTYIN));
     if (!cost) return refuse(documents::text::badPrice(), ColCost, m4(held.UCOST));
@@ -731,23 +721,13 @@ void TQtyInF::search()
     if (!inv_ || !Grid->finishEditing()) return;
     if (DBEAcctNo->hasFocus() || DBEAcctNo2->hasFocus()) {
         const bool debit = DBEAcctNo2->hasFocus();
-        TAcSrchF f(s_, this);
-        f.exec();
-        if (!s_.mFound || !f.chosenAccount()) return;
-        (debit ? DBEAcctNo2 : DBEAcctNo)->setText(f.chosenAccount()->ACCTNO);
+        const auto acct = searchAccount(s_, this);
+        if (!acct) return;
+        (debit ? DBEAcctNo2 : DBEAcctNo)->setText(*acct);
         if (debit) debitAccountEntered();
         else accountEntered();
     } else if (Grid->hasFocus() || Grid->isAncestorOf(focusWidget())) {
-        TItmSrchF f(s_, this);
-        f.exec();
-        const int row = std::max(0, Grid->currentRow());
-        if (s_.mFound && f.chosenItem() && row < Grid->rowCount()) {
-            {
-                EntryGrid::Filling filling(Grid);
-                Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
-            }
-            postRow(row, ColItem);
-        }
+        searchItemIntoGrid(s_, this, Grid, ColItem, [this](int r, int c) { return postRow(r, c); });
     }
 }
 

@@ -152,11 +152,7 @@ TQtyOutF::TQtyOutF(core::Session& session, QWidget* parent)
         {QKeySequence(Qt::Key_F8), &TQtyOutF::search},
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), &TQtyOutF::deleteLine},
     };
-    for (const auto& [key, run] : keys) {
-        auto* sc = new QShortcut(key, this);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, run = run] { guarded(this, &s_, [&] { (this->*run)(); }); });
-    }
+    for (const auto& [key, run] : keys) addShortcuts(this, s_, {{key, [this, run = run] { (this->*run)(); }}});
     EnterMovesNext::install(this);
     resize(1100, 660);
     openWorkflow();
@@ -329,30 +325,20 @@ void TQtyOutF::creditAccountEntered()
 void TQtyOutF::discountPercentEntered()
 {
     if (!voucher_ || DBEDisPer->isReadOnly()) return;
-    const auto p = parsed<core::Fixed<4>>(DBEDisPer->text());
-    if (!p) {
-        showError(this, documents::text::badAmount());
-        DBEDisPer->setText(m4(voucher_->header.DISPER));
-        return;
-    }
-    showOutcome(this, voucher_->setDiscountPercent(*p));
-    DBEDisPer->setText(m4(voucher_->header.DISPER));
-    DBEDisVal->setText(m2(voucher_->header.DISVAL));
+    takeDiscountField(
+        this, DBEDisPer, DBEDisVal, true, [this](core::Fixed<4> p) { return voucher_->setDiscountPercent(p); },
+        [this](Money v) { return voucher_->setDiscountValue(v); },
+        [this] { return std::pair{voucher_->header.DISPER, voucher_->header.DISVAL}; });
     showTotals(voucher_->header);
 }
 
 void TQtyOutF::discountValueEntered()
 {
     if (!voucher_ || DBEDisVal->isReadOnly()) return;
-    const auto v = parsed<Money>(DBEDisVal->text());
-    if (!v) {
-        showError(this, documents::text::badAmount());
-        DBEDisVal->setText(m2(voucher_->header.DISVAL));
-        return;
-    }
-    showOutcome(this, voucher_->setDiscountValue(*v));
-    DBEDisPer->setText(m4(voucher_->header.DISPER));
-    DBEDisVal->setText(m2(voucher_->header.DISVAL));
+    takeDiscountField(
+        this, DBEDisPer, DBEDisVal, false, [this](core::Fixed<4> p) { return voucher_->setDiscountPercent(p); },
+        [this](Money v) { return voucher_->setDiscountValue(v); },
+        [this] { return std::pair{voucher_->header.DISPER, voucher_->header.DISVAL}; });
     showTotals(voucher_->header);
 }
 
@@ -376,13 +362,7 @@ bool TQtyOutF::postRow(int row, int column)
     const auto cost = showsCost_ ? parsed<Price>(cell(ColCost)) : std::optional<Price>(edited.UCOST);
     const IssueLine held = voucher_->lines[row];
     const auto refuse = [&](const QString& message, int at, const QString& was) {
-        if (QTableWidgetItem* it = Grid->item(row, at)) {
-            EntryGrid::Filling filling(Grid);
-            it->setText(was);
-        }
-        showError(this, message);
-        Grid->setCurrentCell(row, at);
-        return false;
+        return refuseCell(this, Grid, row, at, was, message);
     };
     if (!qty) return refuse(documents::text::badQuantity(), ColQty, m4(held.QTYOUT));
     if (!cost) return refuse(documents::text::badPrice(), ColCost, m4(held.UCOST));
@@ -437,23 +417,13 @@ void TQtyOutF::search()
     if (!voucher_ || !Grid->finishEditing()) return;
     if (DBEAcctNo->hasFocus() || DBEAcctNo2->hasFocus()) {
         const bool credit = DBEAcctNo2->hasFocus();
-        TAcSrchF f(s_, this);
-        f.exec();
-        if (!s_.mFound || !f.chosenAccount()) return;
-        (credit ? DBEAcctNo2 : DBEAcctNo)->setText(f.chosenAccount()->ACCTNO);
+        const auto acct = searchAccount(s_, this);
+        if (!acct) return;
+        (credit ? DBEAcctNo2 : DBEAcctNo)->setText(*acct);
         if (credit) creditAccountEntered();
         else debitAccountEntered();
     } else if (Grid->hasFocus() || Grid->isAncestorOf(focusWidget())) {
-        TItmSrchF f(s_, this);
-        f.exec();
-        const int row = std::max(0, Grid->currentRow());
-        if (s_.mFound && f.chosenItem() && row < Grid->rowCount()) {
-            {
-                EntryGrid::Filling filling(Grid);
-                Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
-            }
-            postRow(row, ColItem);
-        }
+        searchItemIntoGrid(s_, this, Grid, ColItem, [this](int r, int c) { return postRow(r, c); });
     }
 }
 

@@ -657,13 +657,7 @@ bool TQtySoldF::postRow(int row, int column)
     // Text that is no number is refused and the cell gets back the line's value.
     const SalesLine& held = inv_->lines[row];
     const auto refuse = [&](const QString& message, int at, const QString& was) {
-        if (QTableWidgetItem* it = Grid->item(row, at)) {
-            EntryGrid::Filling filling(Grid);
-            it->setText(was);
-        }
-        showError(this, message);
-        Grid->setCurrentCell(row, at);
-        return false;
+        return refuseCell(this, Grid, row, at, was, message);
     };
     if (!qty) return refuse(documents::text::enterQuantity(), ColQty, m4(held.QTYSOLD));
     if (!price) return refuse(documents::text::badAmount(), ColPrice, m4(held.UPRICE));
@@ -725,10 +719,8 @@ void TQtySoldF::search()
 {
     if (!inv_ || !Grid->finishEditing()) return;
     if (DBEAcctNo->hasFocus()) {
-        TAcSrchF f(s_, this);
-        f.exec();
-        if (s_.mFound && f.chosenAccount()) {
-            DBEAcctNo->setText(f.chosenAccount()->ACCTNO);
+        if (const auto acct = searchAccount(s_, this)) {
+            DBEAcctNo->setText(*acct);
             accountEntered();
         }
     } else if (DBECustName->hasFocus()) {
@@ -744,16 +736,7 @@ void TQtySoldF::search()
             LblTaxCode->setText(c.TAXCODE);
         }
     } else if (Grid->hasFocus() || Grid->isAncestorOf(focusWidget())) {
-        TItmSrchF f(s_, this);
-        f.exec();
-        const int row = std::max(0, Grid->currentRow());
-        if (s_.mFound && f.chosenItem() && row < Grid->rowCount()) {
-            {
-                EntryGrid::Filling filling(Grid);
-                Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
-            }
-            postRow(row, ColItem);
-        }
+        searchItemIntoGrid(s_, this, Grid, ColItem, [this](int r, int c) { return postRow(r, c); });
     }
 }
 

@@ -139,11 +139,7 @@ TQuotF::TQuotF(core::Session& session, QWidget* parent)
         {QKeySequence(Qt::Key_F12), &TQuotF::toggleDiscountHiding},
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), &TQuotF::deleteLine},
     };
-    for (const auto& [key, run] : keys) {
-        auto* sc = new QShortcut(key, this);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, run = run] { guarded(this, &s_, [&] { (this->*run)(); }); });
-    }
+    for (const auto& [key, run] : keys) addShortcuts(this, s_, {{key, [this, run = run] { (this->*run)(); }}});
     EnterMovesNext::install(this);
     resize(1100, 660);
     openWorkflow();
@@ -297,30 +293,20 @@ void TQuotF::accountEntered()
 void TQuotF::discountPercentEntered()
 {
     if (!quot_ || DBEDisPer->isReadOnly()) return;
-    const auto p = parsed<core::Fixed<4>>(DBEDisPer->text());
-    if (!p) {
-        showError(this, documents::text::badAmount());
-        DBEDisPer->setText(m4(quot_->header.DISPER));
-        return;
-    }
-    showOutcome(this, quot_->setDiscountPercent(*p));
-    DBEDisPer->setText(m4(quot_->header.DISPER));
-    DBEDisVal->setText(m2(quot_->header.DISVAL));
+    takeDiscountField(
+        this, DBEDisPer, DBEDisVal, true, [this](core::Fixed<4> p) { return quot_->setDiscountPercent(p); },
+        [this](Money v) { return quot_->setDiscountValue(v); },
+        [this] { return std::pair{quot_->header.DISPER, quot_->header.DISVAL}; });
     showTotals(quot_->header);
 }
 
 void TQuotF::discountValueEntered()
 {
     if (!quot_ || DBEDisVal->isReadOnly()) return;
-    const auto v = parsed<Money>(DBEDisVal->text());
-    if (!v) {
-        showError(this, documents::text::badAmount());
-        DBEDisVal->setText(m2(quot_->header.DISVAL));
-        return;
-    }
-    showOutcome(this, quot_->setDiscountValue(*v));
-    DBEDisPer->setText(m4(quot_->header.DISPER));
-    DBEDisVal->setText(m2(quot_->header.DISVAL));
+    takeDiscountField(
+        this, DBEDisPer, DBEDisVal, false, [this](core::Fixed<4> p) { return quot_->setDiscountPercent(p); },
+        [this](Money v) { return quot_->setDiscountValue(v); },
+        [this] { return std::pair{quot_->header.DISPER, quot_->header.DISVAL}; });
     showTotals(quot_->header);
 }
 
@@ -350,13 +336,7 @@ bool TQuotF::postRow(int row, int column)
     const auto price = parsed<Price>(cell(ColPrice));
     const QuotationLine held = quot_->lines[row];
     const auto refuse = [&](const QString& message, int at, const QString& was) {
-        if (QTableWidgetItem* it = Grid->item(row, at)) {
-            EntryGrid::Filling filling(Grid);
-            it->setText(was);
-        }
-        showError(this, message);
-        Grid->setCurrentCell(row, at);
-        return false;
+        return refuseCell(this, Grid, row, at, was, message);
     };
     if (!qty) return refuse(documents::text::badQuantity(), ColQty, m4(held.QTYREQ));
     if (!price) return refuse(documents::text::badPrice(), ColPrice, m4(held.UPRICE));
@@ -410,23 +390,12 @@ void TQuotF::search()
 {
     if (!quot_ || !Grid->finishEditing()) return;
     if (DBEAcctNo->hasFocus()) {
-        TAcSrchF f(s_, this);
-        f.exec();
-        if (s_.mFound && f.chosenAccount()) {
-            DBEAcctNo->setText(f.chosenAccount()->ACCTNO);
+        if (const auto acct = searchAccount(s_, this)) {
+            DBEAcctNo->setText(*acct);
             accountEntered();
         }
     } else if (Grid->hasFocus() || Grid->isAncestorOf(focusWidget())) {
-        TItmSrchF f(s_, this);
-        f.exec();
-        const int row = std::max(0, Grid->currentRow());
-        if (s_.mFound && f.chosenItem() && row < Grid->rowCount()) {
-            {
-                EntryGrid::Filling filling(Grid);
-                Grid->item(row, ColItem)->setText(f.chosenItem()->ITEMNO);
-            }
-            postRow(row, ColItem);
-        }
+        searchItemIntoGrid(s_, this, Grid, ColItem, [this](int r, int c) { return postRow(r, c); });
     }
 }
 

@@ -1,10 +1,12 @@
-// The quotation screen over the demo firm: a quotation typed with a discount is saved with its
-// totals and VAT, and a sales invoice made from its number takes its lines.
+// The quotation and delivery-note screens over the demo firm: a quotation typed with a discount is
+// saved with its totals and VAT, and a sales invoice made from its number takes its lines; a
+// delivery note keeps its receiving party and request number and asks its own print question.
 #include "../UiTest.h"
 
 #include "db/Connection.h"
 #include "documents/PurchaseOrder.h"
 #include "ui/documents/QtySold.h"
+#include "ui/documents/QtyReq.h"
 #include "ui/documents/Quot.h"
 
 #include <QAction>
@@ -67,4 +69,39 @@ TEST(QuotationScreen, ATypedQuotationIsSavedAndInvoicedFromItsNumber)
     ModalScript yes;
     yes.then(ModalScript::ok());
     inv.SBCancel->trigger();
+}
+
+TEST(DeliveryNoteScreen, ATypedNoteIsSavedWithItsPartyAndRequestNumber)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto s = test::openSession(folder);
+    s->msg.load(0);
+    s->UNM = QStringLiteral("ADMIN");
+    s->vAdmin = QStringLiteral("SV");
+    {
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, UPRICE = 12 where ITEMNO = '10002'"));
+        tr.execute(QStringLiteral("update ACCT set ISACTIVE = 0, CRLIMIT2 = 0 where ACCTNO = '120005'"));
+        tr.commit();
+    }
+    ui::TQtyReqF w(*s);
+    w.SBInsert->trigger();
+    ASSERT_NE(w.note(), nullptr);
+    w.DBEAcctNo->setText(QStringLiteral("120005"));
+    w.accountEntered();
+    w.DBELocat->setText(QStringLiteral("المستودع"));
+    w.DBERefNo->setText(QStringLiteral("R-12"));
+    w.Grid->item(0, ui::TQtyReqF::ColItem)->setText(QStringLiteral("10002"));
+    w.Grid->item(0, ui::TQtyReqF::ColQty)->setText(QStringLiteral("3"));
+    EXPECT_EQ(w.LblAmount->text(), QStringLiteral("36.00"));
+    ModalScript script;
+    script.then(ModalScript::ok()).then(ModalScript::no()); // save? print?
+    w.SBPost->trigger();
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[1].text, documents::text::askPrintDeliveryNote());
+    const int saved = w.workflow().shown();
+    EXPECT_EQ(test::scalarText(*s->MainDB, QStringLiteral("select LOCAT || ' ' || REFNO || ' ' || AMOUNT from QREQ where QREQNO = %1")
+                                               .arg(saved)),
+              QStringLiteral("المستودع R-12 36.00"));
 }
