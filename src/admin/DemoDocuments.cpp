@@ -5,7 +5,11 @@
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "documents/DocumentKind.h"
+#include "documents/DeliveryNote.h"
+#include "documents/IssueVoucher.h"
 #include "documents/PurchaseInvoice.h"
+#include "documents/PurchaseOrder.h"
+#include "documents/Quotation.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include <QHash>
@@ -63,6 +67,7 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
 
     // Purchases first, on the first day of the year, through the same save: every item the sales
     // below take gets what they take and a little more, so that no item ends below zero.
+    QStringList bought;
     {
         QHash<QString, std::pair<int, core::Price>> card; // item -> whole QUNITS, cost of a small unit
         {
@@ -74,7 +79,6 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
                             {std::max(1, int(q.integer(QStringLiteral("QUNITS")))),
                              core::Price::fromDecimal(q.decimal(QStringLiteral("UCOST"), 4))});
         }
-        QStringList bought;
         QHash<QString, int> needed; // in small units
         for (int n = 0; n < kInvoices; ++n)
             for (int k = 0; k < saleLines(n); ++k) {
@@ -130,6 +134,79 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
         documents::SalesInvoiceWriter w(s, inv);
         const documents::SaveResult r = documents::saveDocument(s, documents::salesInvoiceKind(), w);
         if (r.status == documents::SaveStatus::Busy) throw db::DbError(r.message);
+    }
+
+    // A few of the other documents on the last day: quotations and delivery notes for customers,
+    // purchase orders to suppliers, issue vouchers taking a little of what was bought.
+    if (bought.isEmpty()) return;
+    const auto save = [&](const documents::DocumentKind& kind, documents::DocumentWriter& w) {
+        const documents::SaveResult r = documents::saveDocument(s, kind, w);
+        if (r.status == documents::SaveStatus::Busy) throw db::DbError(r.message);
+        if (r.ok() && (!s.LTrDate.isValid() || last > s.LTrDate)) s.LTrDate = last;
+    };
+    // Lines typed as a person types them: the item (its proposed price), then the quantity.
+    const auto typeLines = [&](auto& doc, auto qtyField, int n, int count) {
+        for (int k = 0; k < count; ++k) {
+            const int i = doc.appendLine();
+            auto l = doc.lines[i];
+            l.ITEMNO = bought[(n * 5 + k * 3) % bought.size()];
+            doc.postLine(i, l, {});
+            l = doc.lines[i];
+            l.*qtyField = core::Qty::fromInt(1 + (n + k) % 4);
+            doc.postLine(i, l, doc.lineBefore(i));
+        }
+    };
+    for (int n = 0; n < 3; ++n) {
+        documents::Quotation q(s);
+        q.header.TRDATE = last;
+        if (!q.selectAccount(customers[(n * 3 + 1) % customers.size()]).ok) continue;
+        typeLines(q, &documents::QuotationLine::QTYREQ, n, 2 + n);
+        if (n == 1) q.setDiscountPercent(core::Fixed<4>::fromInt(5));
+        if (!q.checkSave().ok) continue;
+        documents::QuotationWriter w(s, q);
+        save(documents::quotationKind(), w);
+    }
+    for (int n = 0; n < 2; ++n) {
+        documents::DeliveryNote d(s);
+        d.header.TRDATE = last;
+        if (!d.selectAccount(customers[(n * 5 + 2) % customers.size()]).ok) continue;
+        d.header.LOCAT = QStringLiteral("المستودع الرئيسي");
+        d.header.REFNO = QStringLiteral("R-%1").arg(310 + n);
+        typeLines(d, &documents::DeliveryLine::QTYREQ, n + 3, 3);
+        if (!d.checkSave().ok) continue;
+        documents::DeliveryNoteWriter w(s, d);
+        save(documents::deliveryNoteKind(), w);
+    }
+    for (int n = 0; n < 2; ++n) {
+        documents::PurchaseOrder o(s);
+        o.header.TRDATE = last;
+        if (!o.selectAccount(QStringLiteral("20%1").arg(2 + n * 2, 4, 10, QLatin1Char('0'))).ok) continue;
+        o.header.NOTES = QStringLiteral("التوريد خلال أسبوعين");
+        typeLines(o, &documents::OrderLine::QTYREQ, n + 5, 3);
+        for (documents::OrderLine& l : o.lines) l.UPRICE = core::Price::fromInt(12 + l.LNO);
+        o.recomputeTotals();
+        if (!o.checkSave().ok) continue;
+        documents::PurchaseOrderWriter w(s, o);
+        save(documents::purchaseOrderKind(), w);
+    }
+    const char* issueSuppliers[] = {"200003", "200005"};
+    for (int n = 0; n < 2; ++n) {
+        documents::IssueVoucher v(s);
+        v.header.TRDATE = last;
+        if (!v.selectDebitAccount(QString::fromLatin1(issueSuppliers[n])).ok) continue;
+        if (v.header.ACCTNO2.isEmpty()) v.header.ACCTNO2 = QStringLiteral("130002");
+        v.header.DESCR = documents::issueTypes()[n == 0 ? 1 : 3];
+        for (int k = 0; k < 2; ++k) {
+            const int i = v.appendLine();
+            documents::IssueLine l = v.lines[i];
+            l.ITEMNO = bought[(n * 7 + k) % bought.size()];
+            l.UINDEX = 2;
+            l.QTYOUT = core::Qty::fromInt(1 + k);
+            v.postLine(i, l, {});
+        }
+        if (!v.checkSave().ok) continue;
+        documents::IssueVoucherWriter w(s, v);
+        save(documents::issueVoucherKind(), w);
     }
 }
 
