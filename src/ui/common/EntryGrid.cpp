@@ -157,4 +157,15 @@ void EntryGrid::focusInEvent(QFocusEvent* e)
         setCurrentCell(0, entryColumn);
 }
 
+void EntryGrid::moveAlongLine(int row, int column, const LineWalk& walk, const std::function<void()>& appendRow)
+{
+    int nextRow = row, nextCol = walk.item;
+    if (column == walk.item) nextCol = walk.unit >= 0 && !isColumnHidden(walk.unit) ? walk.unit : walk.quantity;
+    else if (column == walk.unit) nextCol = walk.quantity;
+    else if (column == walk.quantity && walk.price >= 0) nextCol = walk.price;
+    else nextRow = row + 1;
+    if (nextRow >= rowCount()) appendRow();
+    setCurrentCell(nextRow, nextCol);
+}
+
 } // namespace kv::ui

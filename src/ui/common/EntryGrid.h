@@ -43,6 +43,14 @@ public:
     bool finishEditing();
     // Closes an open editor without taking what it holds.
     void discardEditing();
+
+    // The columns Enter walks along a line: the item, the unit index (passed over while hidden),
+    // the quantity, the price (passed over when -1); after the price the item of the next line,
+    // which `appendRow` adds when there is none.
+    struct LineWalk {
+        int item, unit, quantity, price;
+    };
+    void moveAlongLine(int row, int column, const LineWalk& walk, const std::function<void()>& appendRow);
     // True while an editor is open on a cell.
     bool editing() const { return !editor_.isNull(); }
 

@@ -3,6 +3,7 @@
 // displays, edits, figures in the screens' formats, typed numbers that refuse what is not one.
 #include "core/Money.h"
 #include "documents/SalesInvoice.h" // Outcome
+#include "ui/common/EntryGrid.h"
 #include <QKeySequence>
 #include <QString>
 #include <functional>
@@ -39,7 +40,32 @@ std::optional<F> parsed(const QString& text)
 // A rule's message, as an error, a warning or a notice by its severity (nothing when empty).
 void showOutcome(QWidget* parent, const documents::Outcome& o);
 
-class EntryGrid;
+// A new empty line of the model at the end of the grid.
+template <class Model>
+void appendGridLine(EntryGrid* grid, Model& m, const std::function<void(int)>& showLine)
+{
+    const int added = m.appendLine();
+    EntryGrid::Filling filling(grid);
+    grid->setRowCount(added + 1);
+    showLine(added);
+}
+
+// Ctrl+Delete: the current line goes, with what was typed on it; an empty line stays at the end.
+// False when there was no line to remove.
+template <class Model>
+bool removeCurrentLine(EntryGrid* grid, Model& m, const std::function<void()>& appendRow)
+{
+    grid->discardEditing();
+    const int row = grid->currentRow();
+    if (row < 0 || row >= m.lines.size()) return false;
+    m.removeLine(row);
+    {
+        EntryGrid::Filling filling(grid);
+        grid->removeRow(row);
+    }
+    if (m.lines.isEmpty() || !m.lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
+    return true;
+}
 
 // A typed cell refused: it gets back `was`, the message shows, and the cell becomes current again.
 // Returns false, for the grid's takeCell.

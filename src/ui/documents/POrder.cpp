@@ -288,10 +288,7 @@ void TPOrderF::discountValueEntered()
 
 void TPOrderF::appendRow()
 {
-    const int added = order_->appendLine();
-    EntryGrid::Filling filling(Grid);
-    Grid->setRowCount(added + 1);
-    showLine(added);
+    appendGridLine(Grid, *order_, [this](int row) { showLine(row); });
 }
 
 bool TPOrderF::postRow(int row, int column)
@@ -328,16 +325,7 @@ bool TPOrderF::postRow(int row, int column)
 
 void TPOrderF::deleteLine()
 {
-    if (!order_) return;
-    Grid->discardEditing();
-    const int row = Grid->currentRow();
-    if (row < 0 || row >= order_->lines.size()) return;
-    order_->removeLine(row);
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->removeRow(row);
-    }
-    if (order_->lines.isEmpty() || !order_->lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
+    if (!order_ || !removeCurrentLine(Grid, *order_, [this] { appendRow(); })) return;
     showTotals(order_->header);
 }
 
@@ -346,13 +334,7 @@ void TPOrderF::moveInGrid(int row, int col)
     if (!order_) return;
     order_->recomputeTotals();
     showTotals(order_->header);
-    int nextRow = row, nextCol = ColItem;
-    if (col == ColItem) nextCol = Grid->isColumnHidden(ColUIndex) ? ColQty : ColUIndex;
-    else if (col == ColUIndex) nextCol = ColQty;
-    else if (col == ColQty) nextCol = ColPrice;
-    else nextRow = row + 1;
-    if (nextRow >= Grid->rowCount()) appendRow();
-    Grid->setCurrentCell(nextRow, nextCol);
+    Grid->moveAlongLine(row, col, {ColItem, ColUIndex, ColQty, ColPrice}, [this] { appendRow(); });
 }
 
 void TPOrderF::search()

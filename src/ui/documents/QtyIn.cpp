@@ -630,10 +630,7 @@ bool TQtyInF::cellEdited(int row, int column)
 
 void TQtyInF::appendRow()
 {
-    const int added = inv_->appendLine();
-    EntryGrid::Filling filling(Grid);
-    Grid->setRowCount(added + 1);
-    showLine(added);
+    appendGridLine(Grid, *inv_, [this](int row) { showLine(row); });
 }
 
 bool TQtyInF::postRow(int row, int column)
@@ -682,16 +679,7 @@ int TQtyInF::currentRow() const { return Grid->currentRow(); }
 
 void TQtyInF::deleteLine()
 {
-    if (!inv_) return;
-    Grid->discardEditing();
-    const int row = currentRow();
-    if (row < 0 || row >= inv_->lines.size()) return;
-    inv_->removeLine(row);
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->removeRow(row);
-    }
-    if (inv_->lines.isEmpty() || !inv_->lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
+    if (!inv_ || !removeCurrentLine(Grid, *inv_, [this] { appendRow(); })) return;
     showTotals(inv_->header);
     showCurrentLine();
 }
@@ -705,13 +693,7 @@ void TQtyInF::moveInGrid(int row, int col)
     }
     if (!inv_) return;
     showTotals(inv_->header);
-    int nextRow = row, nextCol = ColItem;
-    if (col == ColItem) nextCol = Grid->isColumnHidden(ColUIndex) ? ColQty : ColUIndex;
-    else if (col == ColUIndex) nextCol = ColQty;
-    else if (col == ColQty && showsCost_) nextCol = ColCost;
-    else nextRow = row + 1;
-    if (nextRow >= Grid->rowCount()) appendRow();
-    Grid->setCurrentCell(nextRow, nextCol);
+    Grid->moveAlongLine(row, col, {ColItem, ColUIndex, ColQty, showsCost_ ? ColCost : -1}, [this] { appendRow(); });
 }
 
 // --- Commands -----------------------------------------------------------------------------------

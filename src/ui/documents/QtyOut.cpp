@@ -344,10 +344,7 @@ void TQtyOutF::discountValueEntered()
 
 void TQtyOutF::appendRow()
 {
-    const int added = voucher_->appendLine();
-    EntryGrid::Filling filling(Grid);
-    Grid->setRowCount(added + 1);
-    showLine(added);
+    appendGridLine(Grid, *voucher_, [this](int row) { showLine(row); });
 }
 
 bool TQtyOutF::postRow(int row, int column)
@@ -385,16 +382,7 @@ bool TQtyOutF::postRow(int row, int column)
 
 void TQtyOutF::deleteLine()
 {
-    if (!voucher_) return;
-    Grid->discardEditing();
-    const int row = Grid->currentRow();
-    if (row < 0 || row >= voucher_->lines.size()) return;
-    voucher_->removeLine(row);
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->removeRow(row);
-    }
-    if (voucher_->lines.isEmpty() || !voucher_->lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
+    if (!voucher_ || !removeCurrentLine(Grid, *voucher_, [this] { appendRow(); })) return;
     showTotals(voucher_->header);
 }
 
@@ -403,13 +391,7 @@ void TQtyOutF::moveInGrid(int row, int col)
     if (!voucher_) return;
     voucher_->recomputeTotals();
     showTotals(voucher_->header);
-    int nextRow = row, nextCol = ColItem;
-    if (col == ColItem) nextCol = Grid->isColumnHidden(ColUIndex) ? ColQty : ColUIndex;
-    else if (col == ColUIndex) nextCol = ColQty;
-    else if (col == ColQty && showsCost_) nextCol = ColCost;
-    else nextRow = row + 1;
-    if (nextRow >= Grid->rowCount()) appendRow();
-    Grid->setCurrentCell(nextRow, nextCol);
+    Grid->moveAlongLine(row, col, {ColItem, ColUIndex, ColQty, showsCost_ ? ColCost : -1}, [this] { appendRow(); });
 }
 
 void TQtyOutF::search()

@@ -638,10 +638,7 @@ bool TQtySoldF::cellEdited(int row, int column)
 
 void TQtySoldF::appendRow()
 {
-    const int added = inv_->appendLine();
-    EntryGrid::Filling filling(Grid);
-    Grid->setRowCount(added + 1);
-    showLine(added, inv_->lines[added]);
+    appendGridLine(Grid, *inv_, [this](int row) { showLine(row, inv_->lines[row]); });
 }
 
 bool TQtySoldF::postRow(int row, int column)
@@ -684,16 +681,7 @@ int TQtySoldF::currentRow() const { return Grid->currentRow(); }
 
 void TQtySoldF::deleteLine()
 {
-    if (!inv_) return;
-    Grid->discardEditing(); // what was typed on the line goes with it
-    const int row = currentRow();
-    if (row < 0 || row >= inv_->lines.size()) return;
-    inv_->removeLine(row);
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->removeRow(row);
-    }
-    if (inv_->lines.isEmpty() || !inv_->lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
+    if (!inv_ || !removeCurrentLine(Grid, *inv_, [this] { appendRow(); })) return;
     showTotals();
     showCurrentLine();
 }
@@ -704,13 +692,7 @@ void TQtySoldF::moveInGrid(int row, int col)
     if (!inv_) return;
     inv_->recomputeTotals();
     showTotals();
-    int nextRow = row, nextCol = ColItem;
-    if (col == ColItem) nextCol = Grid->isColumnHidden(ColUIndex) ? ColQty : ColUIndex;
-    else if (col == ColUIndex) nextCol = ColQty;
-    else if (col == ColQty) nextCol = ColPrice;
-    else nextRow = row + 1;
-    if (nextRow >= Grid->rowCount()) appendRow();
-    Grid->setCurrentCell(nextRow, nextCol);
+    Grid->moveAlongLine(row, col, {ColItem, ColUIndex, ColQty, ColPrice}, [this] { appendRow(); });
 }
 
 // --- Commands -----------------------------------------------------------------------------------

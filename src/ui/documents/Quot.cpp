@@ -318,10 +318,7 @@ void TQuotF::toggleDiscountHiding()
 
 void TQuotF::appendRow()
 {
-    const int added = quot_->appendLine();
-    EntryGrid::Filling filling(Grid);
-    Grid->setRowCount(added + 1);
-    showLine(added);
+    appendGridLine(Grid, *quot_, [this](int row) { showLine(row); });
 }
 
 bool TQuotF::postRow(int row, int column)
@@ -359,16 +356,7 @@ bool TQuotF::postRow(int row, int column)
 
 void TQuotF::deleteLine()
 {
-    if (!quot_) return;
-    Grid->discardEditing();
-    const int row = Grid->currentRow();
-    if (row < 0 || row >= quot_->lines.size()) return;
-    quot_->removeLine(row);
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->removeRow(row);
-    }
-    if (quot_->lines.isEmpty() || !quot_->lines.last().ITEMNO.trimmed().isEmpty()) appendRow();
+    if (!quot_ || !removeCurrentLine(Grid, *quot_, [this] { appendRow(); })) return;
     showTotals(quot_->header);
 }
 
@@ -377,13 +365,7 @@ void TQuotF::moveInGrid(int row, int col)
     if (!quot_) return;
     quot_->recomputeTotals();
     showTotals(quot_->header);
-    int nextRow = row, nextCol = ColItem;
-    if (col == ColItem) nextCol = Grid->isColumnHidden(ColUIndex) ? ColQty : ColUIndex;
-    else if (col == ColUIndex) nextCol = ColQty;
-    else if (col == ColQty) nextCol = ColPrice;
-    else nextRow = row + 1;
-    if (nextRow >= Grid->rowCount()) appendRow();
-    Grid->setCurrentCell(nextRow, nextCol);
+    Grid->moveAlongLine(row, col, {ColItem, ColUIndex, ColQty, ColPrice}, [this] { appendRow(); });
 }
 
 void TQuotF::search()
