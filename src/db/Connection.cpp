@@ -1,4 +1,5 @@
 #include "db/Connection.h"
+#include <stdexcept>
 #include "db/FbApi.h"
 #include <ibase.h>
 #include <QByteArray>
@@ -172,19 +173,52 @@ void Connection::executeImmediate(const QString& sql) {
 // ---- Transaction
 
 namespace {
-ITransaction* startTransaction(ConnectionImpl* c) {
+void requireOpen(ConnectionImpl* c) {
     // A connection whose reopening failed stays closed: that is a lost connection too.
     if (!c || !c->att)
         throw DbError(QStringLiteral("the database connection is closed"), {gds::lost_db_connection},
                       QStringLiteral("08003"));
-    fb::Status st;
+}
+
+IXpbBuilder* transactionOptions(fb::Status& st) {
     IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     st.check();
     tpb->insertTag(&st, isc_tpb_write);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_nowait);
+    return tpb;
+}
+
+ITransaction* startTransaction(ConnectionImpl* c) {
+    requireOpen(c);
+    fb::Status st;
+    IXpbBuilder* tpb = transactionOptions(st);
     ITransaction* tra = c->att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    tpb->dispose();
+    st.check();
+    return tra;
+}
+
+// One transaction over both attachments through the coordinator of the client library: its
+// commit prepares every database before it commits any.
+ITransaction* startTwoDatabaseTransaction(ConnectionImpl* one, ConnectionImpl* two) {
+    requireOpen(one);
+    requireOpen(two);
+    fb::Status st;
+    IXpbBuilder* tpb = transactionOptions(st);
+    IDtcStart* start = fb::master()->getDtc()->startBuilder(&st);
+    if (st.failed()) {
+        tpb->dispose();
+        st.raise();
+    }
+    const unsigned length = tpb->getBufferLength(&st);
+    const unsigned char* buffer = tpb->getBuffer(&st);
+    start->addWithTpb(&st, one->att, length, buffer);
+    if (!st.failed()) start->addWithTpb(&st, two->att, length, buffer);
+    ITransaction* tra = nullptr;
+    if (!st.failed()) tra = start->start(&st); // disposes of the builder when it succeeds
+    if (!tra) start->dispose();
     tpb->dispose();
     st.check();
     return tra;
@@ -192,29 +226,63 @@ ITransaction* startTransaction(ConnectionImpl* c) {
 } // namespace
 
 Transaction::Transaction(Connection& connection) : conn_(connection), d(std::make_unique<TransactionImpl>()) {
-    d->tra = startTransaction(conn_.impl());
+    start();
 }
 
+Transaction::Transaction(Connection& connection, Connection& second)
+    : conn_(connection), d(std::make_unique<TransactionImpl>()) {
+    d->second = &second;
+    d->view.reset(new Transaction(second, Borrowed{}));
+    start();
+}
+
+Transaction::Transaction(Connection& connection, Borrowed) : conn_(connection), d(std::make_unique<TransactionImpl>()) {
+    d->borrowed = true;
+}
+
+void Transaction::start() {
+    d->tra = d->second ? startTwoDatabaseTransaction(conn_.impl(), d->second->impl()) : startTransaction(conn_.impl());
+    if (d->view) d->view->d->tra = d->tra;
+}
+
+void Transaction::ended() {
+    d->tra = nullptr;
+    if (d->view) d->view->d->tra = nullptr;
+}
+
+void Transaction::refuseOnView() const {
+    if (d->borrowed) throw std::logic_error("a two-database transaction is ended as a whole");
+}
+
+Transaction& Transaction::partner() {
+    if (!d->view) throw std::logic_error("the transaction spans one database");
+    return *d->view;
+}
+
+bool Transaction::spansTwoDatabases() const { return d->view != nullptr; }
+
 Transaction::~Transaction() {
-    if (d->tra) {
+    if (d->tra && !d->borrowed) {
         fb::Status st;
         d->tra->rollback(&st);
         if (st.failed()) d->tra->release();
-        d->tra = nullptr;
+        ended();
     }
 }
 
 bool Transaction::isActive() const { return d->tra != nullptr; }
 
 void Transaction::commit() {
+    refuseOnView();
     if (!d->tra) return;
     fb::Status st;
     d->tra->commit(&st);
     st.check(); // on failure the transaction stays active: the caller rolls back
-    d->tra = nullptr;
+    ended();
 }
 
 void Transaction::commitRetaining() {
+    refuseOnView();
     if (!d->tra) throw DbError(QStringLiteral("no active transaction"));
     fb::Status st;
     d->tra->commitRetaining(&st);
@@ -222,18 +290,20 @@ void Transaction::commitRetaining() {
 }
 
 void Transaction::rollback() {
+    refuseOnView();
     if (!d->tra) return;
     fb::Status st;
     d->tra->rollback(&st);
     if (st.failed()) {
         d->tra->release();
-        d->tra = nullptr;
+        ended();
         st.raise();
     }
-    d->tra = nullptr;
+    ended();
 }
 
 void Transaction::rollbackRetaining() {
+    refuseOnView();
     if (!d->tra) throw DbError(QStringLiteral("no active transaction"));
     fb::Status st;
     d->tra->rollbackRetaining(&st);
@@ -242,7 +312,7 @@ void Transaction::rollbackRetaining() {
 
 void Transaction::restart() {
     rollback();
-    d->tra = startTransaction(conn_.impl());
+    start();
 }
 
 int Transaction::execute(const QString& sql, std::initializer_list<std::pair<const char*, Value>> params) {

@@ -64,9 +64,18 @@ struct TransactionImpl;
 
 // write, read committed, record version, no wait. Starts on construction;
 // the destructor rolls back a transaction still active.
+//
+// Over two databases (a document that changes the open year and an earlier one), the transaction
+// is one unit of work committed in two phases: both databases prepare, then both commit; when
+// either fails nothing of it stays in either.
+//   db::Transaction tr(*year, *previousYear);
+//   tr.execute(...);                       // the open year
+//   tr.partner().execute(...);             // the previous year, in the same transaction
+//   tr.commit();
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
+    Transaction(Connection& connection, Connection& second);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -80,6 +89,10 @@ public:
 
     Connection& connection() const { return conn_; }
     TransactionImpl* impl() const { return d.get(); }
+    // The same transaction on the second database of a two-database transaction (std::logic_error
+    // for a transaction over one). It is ended through this one: its own commit and rollback throw.
+    Transaction& partner();
+    bool spansTwoDatabases() const;
 
     // Convenience: prepare, bind by name in order of the list, execute; returns rows affected.
     int execute(const QString& sql, std::initializer_list<std::pair<const char*, Value>> params = {});
@@ -88,6 +101,12 @@ public:
                std::initializer_list<std::pair<const char*, Value>> params = {});
 
 private:
+    struct Borrowed {};
+    Transaction(Connection& connection, Borrowed);
+    void start();
+    void ended();
+    void refuseOnView() const;
+
     Connection& conn_;
     std::unique_ptr<TransactionImpl> d;
 };

@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include <firebird/Interface.h>
 #include <QMultiHash>
+#include <memory>
 #include <QString>
 
 namespace kv::db::fb {
@@ -51,5 +52,10 @@ struct ConnectionImpl {
 void freeIdleStatements(ConnectionImpl* c);
 struct TransactionImpl {
     Firebird::ITransaction* tra = nullptr;
+    // A transaction over two databases: the second attachment, and the view of the transaction
+    // there (which shares `tra` and never ends it itself).
+    Connection* second = nullptr;
+    std::unique_ptr<Transaction> view;
+    bool borrowed = false; // this is such a view
 };
 } // namespace kv::db

@@ -9,7 +9,10 @@
 //   class SalesInvoiceWriter : public documents::DocumentWriter { ... };
 //   SalesInvoiceWriter w(session, invoice);
 //   auto r = documents::saveDocument(session, documents::salesInvoiceKind(), w, {});  // Workflow.h
-namespace kv::db { class Transaction; }
+namespace kv::db {
+class Connection;
+class Transaction;
+} // namespace kv::db
 
 namespace kv::documents {
 
@@ -22,6 +25,10 @@ public:
     // Voids a saved document: its header stays with zero amounts, its lines and their effects are
     // reversed. Kinds that cannot be deleted keep this default (it throws std::logic_error).
     virtual void voidDocument(db::Transaction& tr, int number);
+    // Another database the document changes too (a return against last year's invoice): the
+    // workflow then hands over one transaction over both, committed in two phases, and the writer
+    // reaches the other database through tr.partner(). Null: the open year only.
+    virtual db::Connection* alsoWrites() const { return nullptr; }
 };
 
 } // namespace kv::documents

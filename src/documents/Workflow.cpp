@@ -85,12 +85,13 @@ SaveResult refusal(const QString& message, const QString& field)
 // after a pause, up to options.attempts times. `body` returns a result to stop without
 // committing (a refusal), or nothing to commit.
 SaveResult inOneTransaction(Session& s, const SaveOptions& o,
-                            const std::function<std::optional<SaveResult>(Transaction&)>& body)
+                            const std::function<std::optional<SaveResult>(Transaction&)>& body, db::Connection* second)
 {
     const int tries = std::max(1, o.attempts);
     for (int attempt = 1;; ++attempt) {
         try {
-            Transaction tr(*s.MainDB);
+            std::optional<Transaction> t;
+            Transaction& tr = second ? t.emplace(*s.MainDB, *second) : t.emplace(*s.MainDB);
             if (auto stop = body(tr)) {
                 stop->attempts = attempt;
                 return *stop; // the transaction rolls back
@@ -165,7 +166,7 @@ SaveResult saveDocument(Session& s, const DocumentKind& kind, DocumentWriter& wr
         if (typed && exists(tr, kind, options.typedNumber)) return refusal(kind.numberTakenText, kind.numberColumn);
         writeDocument(tr, s, kind, writer, options.typedNumber, number);
         return std::nullopt;
-    });
+    }, writer.alsoWrites());
     if (r.ok()) {
         r.number = number;
         kind.currentNumber(s) = number;

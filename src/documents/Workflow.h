@@ -19,7 +19,10 @@
 #include <functional>
 #include <optional>
 
-namespace kv::db { class Transaction; }
+namespace kv::db {
+class Connection;
+class Transaction;
+} // namespace kv::db
 
 namespace kv::documents {
 
@@ -76,8 +79,11 @@ int writeDocument(db::Transaction& tr, core::Session& s, const DocumentKind& kin
 // Runs `body` in a fresh transaction and commits it, with the busy retries of a save: a result from
 // `body` stops without committing; a busy conflict rolls back, pauses and runs it again; a lost
 // connection is thrown; another database failure or a std::runtime_error is a refusal with its text.
+// With `second`, the transaction spans that database too (db::Transaction::partner()) and commits
+// in two phases.
 SaveResult inOneTransaction(core::Session& s, const SaveOptions& o,
-                            const std::function<std::optional<SaveResult>(db::Transaction&)>& body);
+                            const std::function<std::optional<SaveResult>(db::Transaction&)>& body,
+                            db::Connection* second = nullptr);
 
 // The date checks of a save: a valid date (mNoDte), within the open year (mWInYr), not before
 // the latest document date when the kind refuses back-dated documents (mNoTrN).

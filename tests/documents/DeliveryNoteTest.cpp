@@ -66,7 +66,9 @@ TEST_F(DeliveryNoteDb, LineLimitSumAndDiscount)
         for (int k = 0; k < c.empty; ++k) add(n, "0");
         const documents::Outcome o = n.checkSave();
         EXPECT_EQ(o.ok, c.saves);
-        if (!c.saves) EXPECT_EQ(o.message, documents::text::tooManyLines());
+        if (!c.saves) {
+            EXPECT_EQ(o.message, documents::text::tooManyLines());
+        }
     }
 
     // Three lines at 0.0049 are 0.0147 together: 0.01, where lines rounded one by one make 0.00.
