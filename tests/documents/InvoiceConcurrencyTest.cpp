@@ -6,8 +6,10 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/Startup.h"
+#include "documents/ReturnVoucher.h"
 #include "db/Connection.h"
 #include "support/TestDb.h"
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -226,4 +228,52 @@ TEST(InvoiceConcurrency, AWorkstationKilledMidSaveLeavesNoPartOfADocument)
                                                            " on h.INVIN = d.INVIN where h.USERID = 'client'"));
     EXPECT_EQ(number(tr, QStringLiteral("select sum(QTYIN) from STOCK where ITEMNO in ('10001', '11002', '12003')")),
               qtyinBefore + qin);
+}
+
+// Two workstations returning the last units of one invoice line at the same moment: each linked
+// the invoice while all of the line was returnable, one save lands, the other is refused with the
+// Part's message, and the line never shows more returned than sold. Several rounds, so that the
+// saves meet both ways (one waiting on the other's row, or reading it committed).
+TEST(InvoiceConcurrency, TwoWorkstationsReturningTheLastUnitsOfALine)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    constexpr int kRounds = 4;
+    {
+        db::Transaction tr(*s.MainDB);
+        for (int k = 0; k < kRounds; ++k) {
+            const int inv = 9100 + k;
+            tr.execute(QStringLiteral("insert into TRANS3 (INVSEL, TRDATE, ACCTNO, TIRMS, SUBAMNT, AMOUNT, VTAX, INVTOT)"
+                                      " values (%1, '2026-02-01', '120004', 1, 100, 100, 15, 115)").arg(inv));
+            tr.execute(QStringLiteral("insert into TRANS3D (INVSEL, LNO, ITEMNO, UINDEX, QTYSOLD, QSOLD, QTYRET, UPRICE, UCOST,"
+                                      " SUBAMNT, DISVAL, AMOUNT, VATPER, VATAMNT) values (%1, 1, '10002', 2, 5, 5, 0, 20, 10, 100,"
+                                      " 0, 100, 15, 15)").arg(inv));
+        }
+        tr.commit();
+    }
+    for (int k = 0; k < kRounds; ++k) {
+        SCOPED_TRACE(k);
+        const QString inv = QString::number(9100 + k);
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+        std::vector<std::unique_ptr<QProcess>> clients;
+        for (int c = 0; c < 2; ++c)
+            clients.push_back(startClient({QStringLiteral("--return"), srv->host, firm->mainDb, inv, QStringLiteral("1"),
+                                           QStringLiteral("5"), at}));
+        int saved = 0, refused = 0;
+        for (auto& p : clients) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            const QString err = QString::fromUtf8(p->readAllStandardError()).trimmed();
+            if (p->exitCode() == 0) ++saved;
+            else if (p->exitCode() == 2 && err == documents::text::returnAboveSold()) ++refused;
+            else ADD_FAILURE() << "exit " << p->exitCode() << ": " << err.toStdString();
+        }
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(refused, 1);
+        db::Transaction tr(*s.MainDB);
+        EXPECT_EQ(text(tr, QStringLiteral("select QTYRET from TRANS3D where INVSEL = %1 and LNO = 1").arg(inv)), QStringLiteral("5.0000"));
+        EXPECT_EQ(text(tr, QStringLiteral("select count(*) from TRANS4 where INVSEL = %1").arg(inv)), QStringLiteral("1"));
+    }
 }

@@ -5,14 +5,24 @@
 //
 //   kv_invoice_client [--purchase] [--repeat N] SERVER MAINDB ACCTNO COUNT ITEMNO...
 //
-// Exit status: 0 all saved, 1 bad arguments or no connection, 2 a line or the save was refused.
+// Or one return voucher linked to a sales invoice, returning QTY of its line LNO: the invoice is
+// linked at once, and the save waits for the clock to reach AT (milliseconds since the epoch), so
+// that several clients save at the same moment.
+//
+//   kv_invoice_client --return SERVER MAINDB INVSEL LNO QTY AT
+//
+// Exit status: 0 all saved, 1 bad arguments or no connection, 2 a line or the save was refused
+// (its message on standard error).
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/DocumentKind.h"
 #include "documents/PurchaseInvoice.h"
+#include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -23,11 +33,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    bool purchase = false;
+    bool purchase = false, returns = false;
     int repeat = 1;
     for (;;) {
         if (args.value(1) == QLatin1String("--purchase")) {
             purchase = true;
+            args.removeAt(1);
+        } else if (args.value(1) == QLatin1String("--return")) {
+            returns = true;
             args.removeAt(1);
         } else if (args.value(1) == QLatin1String("--repeat")) {
             repeat = std::max(1, args.value(2).toInt());
@@ -36,8 +49,9 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (args.size() < 6) {
-        std::fprintf(stderr, "usage: kv_invoice_client [--purchase] [--repeat N] SERVER MAINDB ACCTNO COUNT ITEMNO...\n");
+    if (args.size() < 6 || (returns && args.size() < 7)) {
+        std::fprintf(stderr, "usage: kv_invoice_client [--purchase] [--repeat N] SERVER MAINDB ACCTNO COUNT ITEMNO...\n"
+                             "       kv_invoice_client --return SERVER MAINDB INVSEL LNO QTY AT\n");
         return 1;
     }
     core::Session s;
@@ -70,6 +84,38 @@ int main(int argc, char** argv)
     options.maxPauseMs = 20;
 
     QDate date(s.CurrYr.trimmed().toInt(), 6, 15);
+    if (returns) {
+        s.gQRetInv = QStringLiteral("T");
+        documents::ReturnVoucher v(s);
+        v.header.TRDATE = date;
+        if (auto o = v.linkInvoice(args[3].toInt()); !o.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(o.message));
+            return 2;
+        }
+        const int lno = args[4].toInt();
+        for (int i = 0; i < v.lines.size(); ++i)
+            if (v.lines[i].INVLNO == lno) {
+                const documents::Outcome o = v.setReturnedQuantity(i, *core::Qty::parse(args[5]));
+                if (!o.message.isEmpty()) {
+                    std::fprintf(stderr, "%s\n", qPrintable(o.message));
+                    return 2;
+                }
+            }
+        if (const documents::Outcome c = v.checkSave(); !c.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.message));
+            return 2;
+        }
+        const qint64 at = args[6].toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() < at) QThread::usleep(200);
+        documents::ReturnVoucherWriter w(s, v);
+        const documents::SaveResult r = documents::saveDocument(s, documents::returnVoucherKind(), w, options);
+        if (!r.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            return 2;
+        }
+        std::printf("%d\n", r.number);
+        return 0;
+    }
     if (s.LTrDate.isValid() && s.LTrDate.year() == date.year() && s.LTrDate > date) date = s.LTrDate;
     for (int n = 0; n < count && purchase; ++n) {
         documents::PurchaseInvoice inv(s);
