@@ -8,6 +8,7 @@
 #include "documents/PurchaseOrder.h"
 #include "documents/Quotation.h"
 #include "documents/PurchaseInvoice.h"
+#include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include <QHash>
@@ -32,6 +33,9 @@ struct Layout {
 
 Layout layoutOf(DocumentFile kind)
 {
+    if (kind == DocumentFile::Return)
+        return {{"TRDATE", "INVSEL", "PREVYR", "ACCTNO", "REFNO"}, {"LNO", "ITEMNO", "UINDEX", "QTYRET", "UPRICE"},
+                {"DOC", "QTYRET"}};
     if (kind == DocumentFile::Issue)
         return {{"TRDATE", "ACCTNO", "ACCTNO2", "DESCR", "REFNO", "DISPER", "DISVAL"},
                 {"ITEMNO", "UINDEX", "QTYOUT", "UCOST"},
@@ -310,6 +314,57 @@ Prepared prepareDeliveryNote(core::Session& s, const QString& key, const std::ve
     return prepared<documents::DeliveryNote, documents::DeliveryNoteWriter>(s, key, h, n, n->header.TRDATE);
 }
 
+// A return voucher: linked to its invoice line by line, or typed. Vouchers against the previous
+// year's invoices share one attachment to that year's database, which the import's transaction
+// then spans too.
+Prepared prepareReturn(core::Session& s, const QString& key, const std::vector<Row>& rows,
+                       std::shared_ptr<db::Connection>& previous)
+{
+    const Row& h = rows.front();
+    const QString prevYr = h["PREVYR"].toUpper();
+    if (!prevYr.isEmpty() && prevYr != QLatin1String("T") && prevYr != QLatin1String("F"))
+        throw Refusal(h.line, QStringLiteral("PREVYR must be T or F: %1").arg(h["PREVYR"]));
+    const bool lastYear = prevYr == QLatin1String("T");
+    if (lastYear && !previous) {
+        try {
+            previous = documents::openPreviousYear(s);
+        } catch (const db::DbError&) {
+            throw Refusal(h.line, documents::text::noPreviousYear());
+        }
+    }
+    auto v = std::make_shared<documents::ReturnVoucher>(s, lastYear ? previous : nullptr);
+    if (h.has("TRDATE")) v->header.TRDATE = dateOf(h, "TRDATE");
+    v->header.REFNO = h["REFNO"];
+    if (v->linked()) {
+        if (!h.has("INVSEL")) throw Refusal(h.line, QStringLiteral("INVSEL is empty (returns are linked to sales invoices)"));
+        if (lastYear) v->togglePreviousYear();
+        const int invoice = integerOf(h, "INVSEL", 0);
+        check(v->linkInvoice(invoice), h.line);
+        QSet<int> seen;
+        for (const Row& r : rows) {
+            const int lno = integerOf(r, "LNO", 0);
+            if (lno <= 0) throw Refusal(r.line, QStringLiteral("LNO is empty (the invoice line returned from)"));
+            if (seen.contains(lno)) throw Refusal(r.line, QStringLiteral("invoice line %1 comes twice").arg(lno));
+            seen.insert(lno);
+            int i = 0;
+            while (i < v->lines.size() && v->lines[i].INVLNO != lno) ++i;
+            if (i == v->lines.size()) throw Refusal(r.line, QStringLiteral("invoice %1 has no line %2").arg(invoice).arg(lno));
+            if (r.has("ITEMNO") && r["ITEMNO"] != v->lines[i].ITEMNO)
+                throw Refusal(r.line, QStringLiteral("line %1 of invoice %2 is item %3, not %4")
+                                          .arg(lno).arg(invoice).arg(v->lines[i].ITEMNO, r["ITEMNO"]));
+            const documents::Outcome o = v->setReturnedQuantity(i, fixedOf<4>(r, "QTYRET"));
+            if (!o.message.isEmpty()) throw Refusal(r.line, o.message);
+        }
+    } else {
+        if (h.has("INVSEL") && integerOf(h, "INVSEL", 0) != 0)
+            throw Refusal(h.line, QStringLiteral("this firm does not link returns to invoices: leave INVSEL empty"));
+        check(v->selectAccount(h.has("ACCTNO") ? h["ACCTNO"] : s.jAcctNo), h.line);
+        postLines(*v, rows, "QTYRET", "UPRICE", &documents::ReturnLine::QTYRET, &documents::ReturnLine::UPRICE);
+    }
+    check(v->checkSave(), h.line);
+    return prepared<documents::ReturnVoucher, documents::ReturnVoucherWriter>(s, key, h, v, v->header.TRDATE);
+}
+
 const documents::DocumentKind& kindOf(DocumentFile kind)
 {
     switch (kind) {
@@ -319,6 +374,7 @@ const documents::DocumentKind& kindOf(DocumentFile kind)
     case DocumentFile::PurchaseOrder: return documents::purchaseOrderKind();
     case DocumentFile::Quotation: return documents::quotationKind();
     case DocumentFile::DeliveryNote: return documents::deliveryNoteKind();
+    case DocumentFile::Return: return documents::returnVoucherKind();
     }
     return documents::salesInvoiceKind();
 }
@@ -333,6 +389,7 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     else if (name == QLatin1String("purchase-order")) *kind = DocumentFile::PurchaseOrder;
     else if (name == QLatin1String("quotation")) *kind = DocumentFile::Quotation;
     else if (name == QLatin1String("delivery-note")) *kind = DocumentFile::DeliveryNote;
+    else if (name == QLatin1String("return")) *kind = DocumentFile::Return;
     else return false;
     return true;
 }
@@ -417,6 +474,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
 
     // Every document through its screen's rules before anything is written.
     std::vector<Prepared> ready;
+    std::shared_ptr<db::Connection> previousYear;
     for (const auto& [key, rows] : docs) {
         try {
             switch (kind) {
@@ -426,6 +484,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
             case DocumentFile::PurchaseOrder: ready.push_back(prepareOrder(s, key, rows)); break;
             case DocumentFile::Quotation: ready.push_back(prepareQuotation(s, key, rows)); break;
             case DocumentFile::DeliveryNote: ready.push_back(prepareDeliveryNote(s, key, rows)); break;
+            case DocumentFile::Return: ready.push_back(prepareReturn(s, key, rows, previousYear)); break;
             }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});
@@ -446,7 +505,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
         }
         failedAt = 0;
         return std::nullopt;
-    });
+    }, previousYear.get());
     if (!saved.ok()) {
         if (failedAt > 0) r.problems.push_back({failedAt, saved.message});
         else r.error = saved.message;

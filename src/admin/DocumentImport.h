@@ -14,6 +14,11 @@
 //   quotation: DOC, ACCTNO, CUSTNAME, DISPER, DISVAL; ITEMNO, UINDEX, QTYREQ, UPRICE (empty: the
 //             item's cash price)
 //   delivery-note: as quotation, with LOCAT and REFNO in the header
+//   return:   DOC, TRDATE, INVSEL, PREVYR ("T": the invoice is of the previous year), ACCTNO, REFNO
+//             (header); LNO (the invoice line), ITEMNO, UINDEX, QTYRET, UPRICE (lines). When the
+//             firm links returns to invoices (gQRetInv "T") a voucher names its invoice and each
+//             row an invoice line by LNO (ITEMNO, when given, must be that line's item); otherwise
+//             lines are typed with ITEMNO and the customer is ACCTNO (empty: the cash account).
 //
 // Each document goes through the rules of its screen (the line rules, the save checks) and then
 // through the same writer, numbering and stock and balance effects as a document saved on the
@@ -29,9 +34,9 @@ namespace kv::core { struct Session; }
 
 namespace kv::admin {
 
-enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote };
+enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote, Return };
 
-// "sales", "purchase", "issue", "purchase-order", "quotation", "delivery-note"; false otherwise.
+// "sales", "purchase", "issue", "purchase-order", "quotation", "delivery-note", "return"; false otherwise.
 bool documentFileKind(const QString& name, DocumentFile* kind);
 
 struct DocumentImportResult {

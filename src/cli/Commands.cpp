@@ -41,7 +41,7 @@ const std::vector<Command>& commands() {
              "nothing is imported. Otherwise all rows are written in one transaction.\n"
              "\n"
              "import documents KIND FILE loads documents, one row per line, KIND being sales,\n"
-             "purchase, issue, purchase-order, quotation or delivery-note. A\n"
+             "purchase, issue, return, purchase-order, quotation or delivery-note. A\n"
              "column DOC groups consecutive rows into one document; header columns are read from\n"
              "its first row, line columns from every row:\n"
              "  sales:    DOC, ACCTNO, ITEMNO, QTYSOLD; TRDATE, CUSTNAME, REFNO, SALRID, DAYS, LOCAT,\n"
@@ -50,6 +50,10 @@ const std::vector<Command>& commands() {
              "            XRATE, CUSTM, CLRNC, FRGHT, DLVRY, OTHRS, DISVAL, PORDNO, UINDEX, UCOST, EDATE\n"
              "  issue:    DOC, ACCTNO, ITEMNO, QTYOUT; TRDATE, ACCTNO2, DESCR, REFNO, DISPER, DISVAL,\n"
              "            UINDEX, UCOST (empty: the item's cost)\n"
+             "  return:   DOC, QTYRET; TRDATE, INVSEL, PREVYR (T: an invoice of the previous year),\n"
+             "            ACCTNO, REFNO, LNO, ITEMNO, UINDEX, UPRICE. When the firm links returns to\n"
+             "            invoices, INVSEL names the invoice and LNO its line on every row (no more\n"
+             "            than is left on the line); otherwise ITEMNO and ACCTNO as typed on the screen\n"
              "  purchase-order: DOC, ACCTNO, ITEMNO, QTYREQ; ATTN, SALRID, NOTES, DISPER, DISVAL,\n"
              "            UINDEX, UPRICE\n"
              "  quotation: DOC, ACCTNO, ITEMNO, QTYREQ; CUSTNAME, DISPER, DISVAL, UINDEX, UPRICE\n"
@@ -67,10 +71,12 @@ const std::vector<Command>& commands() {
         {QStringLiteral("print"), QStringLiteral("KIND NUMBER --pdf FILE"),
          QStringLiteral("print a saved document to a PDF file"),
          QStringLiteral(
-             "KIND is sales-invoice, purchase-invoice, purchase-order, issue, quotation or\n"
+             "KIND is sales-invoice, purchase-invoice, purchase-order, issue, return, quotation or\n"
              "delivery-note. A sales invoice is laid out as the tax invoice with its QR code, in\n"
              "the layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
-             "layout); the other documents in the compact document layout. The margins are those of\n"
+             "layout); a return voucher as a tax document with its QR code (a voucher saved without\n"
+             "its time takes the current time first); the other documents in the compact document\n"
+             "layout. The margins are those of\n"
              "the user's print settings. Writes FILE; needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},
          true, runPrint},

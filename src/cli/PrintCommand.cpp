@@ -8,6 +8,7 @@
 #include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
 #include "documents/Quotation.h"
+#include "documents/ReturnVoucher.h"
 #include "tools/ReportRenderer.h"
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,10 +36,11 @@ void ensureGuiApplication() {
 int runPrint(const Args& args, Io& io) {
     const QString kind = args.positional.value(0);
     const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order"),
-                            QStringLiteral("issue"), QStringLiteral("quotation"), QStringLiteral("delivery-note")};
+                            QStringLiteral("issue"), QStringLiteral("return"), QStringLiteral("quotation"),
+                            QStringLiteral("delivery-note")};
     if (args.positional.size() != 2 || !kinds.contains(kind))
         throw usageError(
-            QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue|quotation|delivery-note"
+            QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue|return|quotation|delivery-note"
                            " NUMBER --pdf FILE"));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
@@ -60,6 +62,16 @@ int runPrint(const Args& args, Io& io) {
         const QString error = tools::ReportRenderer::writePdf(documents::layoutDeliveryNote(s, *n), pdf);
         if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
         io.out << "printed delivery note " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+        return 0;
+    }
+    if (kind == QLatin1String("return")) {
+        auto v = documents::loadReturn(s, number);
+        if (!v) throw CliError(QStringLiteral("no return voucher %1 in AC%2.FDB").arg(number).arg(t.year));
+        documents::stampReturnTime(s, *v);
+        ensureGuiApplication();
+        const QString error = tools::ReportRenderer::writePdf(documents::layoutReturnVoucher(s, *v), pdf);
+        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
+        io.out << "printed return voucher " << number << " to " << QFileInfo(pdf).filePath() << '\n';
         return 0;
     }
     if (kind == QLatin1String("quotation")) {

@@ -39,13 +39,6 @@ core::Fixed<N + 2> fraction(core::Fixed<N> percent)
     return core::Fixed<N + 2>::fromUnits(percent.units());
 }
 
-std::shared_ptr<db::Connection> openPreviousYear(const core::Session& s)
-{
-    const int year = s.CurrYr.trimmed().toInt() - 1;
-    const QString path = core::joinServerPath(s.mIBPath, QStringLiteral("AC%1.FDB").arg(year));
-    return std::shared_ptr<db::Connection>(db::Connection::open({s.mServer, path, QString(), s.mPWord}));
-}
-
 QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
 
 masters::AccountAddress addressFrom(const db::Query& q)
@@ -69,6 +62,13 @@ masters::AccountAddress addressFrom(const db::Query& q)
 }
 
 } // namespace
+
+std::shared_ptr<db::Connection> openPreviousYear(const core::Session& s)
+{
+    const int year = s.CurrYr.trimmed().toInt() - 1;
+    const QString path = core::joinServerPath(s.mIBPath, QStringLiteral("AC%1.FDB").arg(year));
+    return std::shared_ptr<db::Connection>(db::Connection::open({s.mServer, path, QString(), s.mPWord}));
+}
 
 Money ReturnLine::valueWithTax() const { return VATAMNT > Money() ? AMOUNT + VATAMNT : SUBAMNT; }
 Money ReturnLine::cost() const { return core::mul<2>(UCOST, QTYRET); }

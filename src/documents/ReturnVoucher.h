@@ -151,6 +151,10 @@ private:
     const ReturnVoucher& v_;
 };
 
+// The previous fiscal year's database (the year before CurrYr, beside the open one), opened with
+// the session's server and password. Throws db::DbError when there is none.
+std::shared_ptr<db::Connection> openPreviousYear(const core::Session& s);
+
 // A saved voucher as the screen and the print show it.
 struct SavedReturn {
     ReturnHeader header;
@@ -180,7 +184,6 @@ inline QString badReturn() { return QStringLiteral("سند الإرجاع غير
 inline QString cashReturn() { return QStringLiteral("ارجـاع نقـدي"); }
 inline QString creditReturn() { return QStringLiteral("ارجـاع آجـــل"); }
 inline QString fromInvoice() { return QStringLiteral("من فاتورة: "); }
-inline QString askPrint() { return QStringLiteral("هل تريد الطباعة؟"); }
 } // namespace text
 
 } // namespace kv::documents

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
 #include "documents/PurchaseInvoice.h"
+#include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include "support/TestDb.h"
@@ -268,4 +269,51 @@ TEST(DocumentImport, OtherKindsGoThroughTheirRules)
     EXPECT_EQ(value(QStringLiteral("select SUBAMNT || ' ' || CUSTNAME from QUOT where USERID = 'kvadmin'")), QStringLiteral("36.00 مؤسسة"));
     EXPECT_EQ(value(QStringLiteral("select AMOUNT || ' ' || LOCAT || ' ' || REFNO from QREQ where USERID = 'kvadmin'")),
               QStringLiteral("7.50 المستودع R9"));
+}
+
+// Returns linked to invoices: each row names an invoice line and returns from it, no more than is
+// left; a row asking for more saves nothing.
+TEST(DocumentImport, ReturnsComeBackOntoTheirInvoiceLines)
+{
+    const test::DataFolder f = test::makeDataFolder(QString::number(QDate::currentDate().year()), true);
+    allowEarlierDates(f);
+    {
+        auto main = db::Connection::open({QString(), f.mainDb(), {}, {}});
+        db::Transaction m(*main);
+        m.execute(QStringLiteral("update FIRM set QRETINV = 'T', DQRET = 'T'"));
+        m.commit();
+        auto s = sessionOn(f);
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update ACCT set DR = 0, CR = 0 where ACCTNO = '120004'"));
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, ONHAND = 10 where ITEMNO = '10002'"));
+        tr.execute(QStringLiteral("insert into TRANS3 (INVSEL, TRDATE, ACCTNO, TIRMS, SUBAMNT, AMOUNT, VTAX, INVTOT) values"
+                                  " (9001, current_date, '120004', 1, 100, 100, 15, 115)"));
+        tr.execute(QStringLiteral("insert into TRANS3D (INVSEL, LNO, ITEMNO, UINDEX, QTYSOLD, QSOLD, QTYRET, UPRICE, UCOST,"
+                                  " SUBAMNT, DISVAL, AMOUNT, VATPER, VATAMNT) values (9001, 1, '10002', 2, 5, 5, 1, 20, 10, 100,"
+                                  " 0, 100, 15, 15)"));
+        tr.commit();
+    }
+    QTemporaryDir tmp;
+    const auto run = [&](const char* csv) {
+        return kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("return"),
+                        writeFile(tmp, QStringLiteral("returns.csv"), QString::fromUtf8(csv)), QStringLiteral("--data"), f.dir});
+    };
+    // Two vouchers on the same line: 3 and 1 of the 4 left.
+    const Ran ok = run("DOC,INVSEL,REFNO,LNO,ITEMNO,QTYRET\nR1,9001,X1,1,10002,3\nR2,9001,,1,,1\n");
+    ASSERT_EQ(ok.status, 0) << ok.err.toStdString();
+    // Nothing is left on the line now: the whole file is refused, its row named.
+    const Ran more = run("DOC,INVSEL,LNO,QTYRET\nR3,9001,1,1\n");
+    EXPECT_EQ(more.status, 1);
+    EXPECT_TRUE(more.err.contains(QStringLiteral("returns.csv:2: ") + documents::text::returnAboveSold())) << more.err.toStdString();
+    const Ran noLine = run("DOC,INVSEL,LNO,QTYRET\nR4,9001,7,1\n");
+    EXPECT_EQ(noLine.status, 1);
+    EXPECT_TRUE(noLine.err.contains(QStringLiteral("invoice 9001 has no line 7"))) << noLine.err.toStdString();
+
+    auto s = sessionOn(f);
+    const auto value = [&](const QString& sql) { return test::scalarText(*s->MainDB, sql); };
+    EXPECT_EQ(value(QStringLiteral("select QTYRET from TRANS3D where INVSEL = 9001")), QStringLiteral("5.0000"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS4 where INVSEL = 9001")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("select sum(INVTOT) from TRANS4 where INVSEL = 9001")), QStringLiteral("92.00"));
+    EXPECT_EQ(value(QStringLiteral("select CR from ACCT where ACCTNO = '120004'")), QStringLiteral("92.00"));
+    EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10002'")), QStringLiteral("14.00"));
 }

@@ -5,6 +5,7 @@
 #include "documents/PurchaseOrder.h"
 #include "documents/PurchasePrint.h"
 #include "documents/Quotation.h"
+#include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "support/FileFaults.h"
 #include "support/TestDb.h"
@@ -227,7 +228,20 @@ TEST(PrintCommand, PrintsIssueVouchersQuotationsAndDeliveryNotes)
         n.lines.append({1, QStringLiteral("10002"), 0, 1, core::Qty::fromInt(4), core::Price::fromInt(20)});
         n.recomputeTotals();
         documents::DeliveryNoteWriter(*s, n).write(tr, 803);
+        tr.execute(QStringLiteral("update STOCK set UPRICEC = 0 where ITEMNO = '10002'"));
         tr.commit();
+        // The return takes its price from the item as committed.
+        documents::ReturnVoucher r(*s);
+        r.header.TRDATE = QDate(2026, 3, 1);
+        ASSERT_TRUE(r.selectAccount(QStringLiteral("120004")).ok);
+        documents::ReturnLine rl;
+        rl.ITEMNO = QStringLiteral("10002");
+        rl.QTYRET = core::Qty::fromInt(2);
+        ASSERT_TRUE(r.postLine(r.appendLine(), rl, {}).ok);
+        db::Transaction rt(*s->MainDB);
+        documents::ReturnVoucherWriter(*s, r).write(rt, 804);
+        rt.execute(QStringLiteral("update TRANS4 set TRTIME = null where INVRET = 804")); // saved before times were kept
+        rt.commit();
     }
     QTemporaryDir tmp;
     const QStringList db{QStringLiteral("--data"), f.dir, QStringLiteral("--year"), f.year};
@@ -242,6 +256,7 @@ TEST(PrintCommand, PrintsIssueVouchersQuotationsAndDeliveryNotes)
         {"issue", "801", documents::text::issuePrintTitle(), QStringLiteral("فقط عشرون ريال")},
         {"quotation", "802", documents::text::quotationTerms(), QStringLiteral("فقط تسعة وستون ريال")},
         {"delivery-note", "803", documents::text::deliveryTerms(), QStringLiteral("فقط ثمانون ريال")},
+        {"return", "804", documents::text::fromInvoice(), QStringLiteral("فقط ستة وأربعون ريال")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -256,6 +271,10 @@ TEST(PrintCommand, PrintsIssueVouchersQuotationsAndDeliveryNotes)
         EXPECT_TRUE(printed.contains(bare(c.title))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(bare(c.words))) << printed.toStdString();
     }
+    // Printing the return stamped it with the time.
+    auto s = test::openSession(f);
+    EXPECT_EQ(test::scalarText(*s->MainDB, QStringLiteral("select count(*) from TRANS4 where INVRET = 804 and TRTIME is not null")),
+              QStringLiteral("1"));
 }
 
 } // namespace
