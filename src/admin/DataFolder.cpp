@@ -489,6 +489,8 @@ void fillDemo(const QString& mainDb, const QString& yearDb, const QString& serve
     tr.execute(QStringLiteral(
         "update FIRM set ACCTTYPE = '12', ACCTTYP2 = '20', ACCTNO1 = '110001', ACCTNO2 = '130001', ACCTNO3 = '410001',"
         " ACCTNO4 = '130002', ACCTNO5 = '510001', ACCTNO6 = '220001', ACCTNO7 = '220002'"));
+    // Returns are made from the invoice they return.
+    tr.execute(QStringLiteral("update FIRM set QRETINV = 'T'"));
     tr.execute(QStringLiteral("update BRANCH set BRNAME = :BRNAME, NOTES = :NOTES"),
                {{"BRNAME", QStringLiteral("الفرع الرئيسي")},
                 {"NOTES", QStringLiteral("البضاعة المباعة لا ترد ولا تستبدل بعد سبعة أيام من تاريخ الشراء")}});

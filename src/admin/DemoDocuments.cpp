@@ -7,6 +7,7 @@
 #include "documents/DocumentKind.h"
 #include "documents/DeliveryNote.h"
 #include "documents/IssueVoucher.h"
+#include "documents/ReturnVoucher.h"
 #include "documents/PurchaseInvoice.h"
 #include "documents/PurchaseOrder.h"
 #include "documents/Quotation.h"
@@ -110,6 +111,7 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
         }
     }
 
+    QList<int> creditInvoices;
     for (int n = 0; n < kInvoices; ++n) {
         documents::SalesInvoice inv(s);
         inv.header.TRDATE = first.addDays(span * n / kInvoices); // in order, none after today
@@ -134,6 +136,7 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
         documents::SalesInvoiceWriter w(s, inv);
         const documents::SaveResult r = documents::saveDocument(s, documents::salesInvoiceKind(), w);
         if (r.status == documents::SaveStatus::Busy) throw db::DbError(r.message);
+        if (r.ok() && n % 3 != 0) creditInvoices << r.number;
     }
 
     // A few of the other documents on the last day: quotations and delivery notes for customers,
@@ -207,6 +210,19 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
         if (!v.checkSave().ok) continue;
         documents::IssueVoucherWriter w(s, v);
         save(documents::issueVoucherKind(), w);
+    }
+    // Two customers bring back a piece of what they bought, from their invoices.
+    s.gQRetInv = QStringLiteral("T");
+    for (int n = 0; n < 2 && n < creditInvoices.size(); ++n) {
+        documents::ReturnVoucher v(s);
+        v.header.TRDATE = last;
+        if (!v.linkInvoice(creditInvoices[creditInvoices.size() / 3 + n * 4 % creditInvoices.size()]).ok || v.lines.isEmpty()) continue;
+        const documents::ReturnLine& l = v.lines.last();
+        v.setReturnedQuantity(int(v.lines.size()) - 1, l.QTYSOLD < core::Qty::fromInt(2) ? l.QTYSOLD : core::Qty::fromInt(1));
+        v.header.REFNO = QStringLiteral("RT-%1").arg(51 + n);
+        if (!v.checkSave().ok) continue;
+        documents::ReturnVoucherWriter w(s, v);
+        save(documents::returnVoucherKind(), w);
     }
 }
 

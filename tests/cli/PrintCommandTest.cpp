@@ -230,7 +230,8 @@ TEST(PrintCommand, PrintsIssueVouchersQuotationsAndDeliveryNotes)
         documents::DeliveryNoteWriter(*s, n).write(tr, 803);
         tr.execute(QStringLiteral("update STOCK set UPRICEC = 0 where ITEMNO = '10002'"));
         tr.commit();
-        // The return takes its price from the item as committed.
+        // A return typed by hand, at the item's price as committed.
+        s->gQRetInv = QStringLiteral("F");
         documents::ReturnVoucher r(*s);
         r.header.TRDATE = QDate(2026, 3, 1);
         ASSERT_TRUE(r.selectAccount(QStringLiteral("120004")).ok);

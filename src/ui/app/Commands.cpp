@@ -8,6 +8,7 @@
 #include "ui/documents/QtyIn.h"
 #include "ui/documents/QtyOut.h"
 #include "ui/documents/QtyReq.h"
+#include "ui/documents/QtyRet.h"
 #include "ui/documents/Quot.h"
 #include "ui/documents/QtySold.h"
 #include "ui/masters/MStock.h"
@@ -56,7 +57,7 @@ const char* const backupMenu = "الـنســخ الاحـتــيــــاط�
 const CommandDef table[] = {
     // Transactions.
     {M::Transactions, "", "فـواتـيـر  المبـيـعات", "TQtySoldF", "F2", "فاتورة F2", 5, {}, G::None, openScreen<TQtySoldF>},
-    {M::Transactions, "", "ســـنـدات الإرجـــاع", "TQtyRetF", "F3", "إرجاع F3", 4, {}, G::None, nullptr},
+    {M::Transactions, "", "ســـنـدات الإرجـــاع", "TQtyRetF", "F3", "إرجاع F3", 4, {}, G::None, openScreen<TQtyRetF>},
     {M::Transactions, "", "ســنـدات التـوريـــد", "TQtyInF", "F4", "إستلام F4", 3, {}, G::None, openScreen<TQtyInF>},
     {M::Transactions, "", "ســنـدات الإصـــدار", "TQtyOutF", "F5", "إصدار F5", 2, {}, G::None, openScreen<TQtyOutF>},
     {M::Transactions, "", "إذن تسـليم بضـاعة", "TQtyReqF", "F6", "", 0, {}, G::None, openScreen<TQtyReqF>},

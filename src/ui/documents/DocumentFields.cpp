@@ -1,4 +1,7 @@
 #include "ui/documents/DocumentFields.h"
+#include <QHeaderView>
+#include <QFontMetrics>
+#include <QTableWidgetItem>
 
 #include "core/Session.h"
 #include "documents/PurchaseInvoice.h"
@@ -116,6 +119,21 @@ void takeDiscountField(QWidget* parent, QLineEdit* percent, QLineEdit* value, bo
         showOutcome(parent, setValue(*v));
     }
     showSettled();
+}
+
+void sizeGridColumns(EntryGrid* grid, int itemColumn, int unitIndexColumn, int descrColumn, int firstFigure)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setMinimumSectionSize(24);
+    header->setSectionResizeMode(descrColumn, QHeaderView::Stretch);
+    const QFontMetrics cellText(grid->font()), captionText(header->font());
+    const int figure = cellText.horizontalAdvance(QStringLiteral("9999999.99")) + 14;
+    for (int c = firstFigure; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* h = grid->horizontalHeaderItem(c);
+        grid->setColumnWidth(c, std::max(figure, captionText.horizontalAdvance(h ? h->text() : QString()) + 14));
+    }
+    grid->setColumnWidth(itemColumn, std::max(100, cellText.horizontalAdvance(QStringLiteral("99999999999999")) + 14));
+    grid->setColumnWidth(unitIndexColumn, 30);
 }
 
 } // namespace kv::ui

@@ -37,6 +37,11 @@ std::optional<F> parsed(const QString& text)
     return F::parse(t);
 }
 
+// Column widths of a document grid: every column from `firstFigure` on as wide as its caption or a
+// large figure, whichever is wider; the item column for a long item number, the unit index narrow,
+// the description taking what is left, so that every column fits the window.
+void sizeGridColumns(EntryGrid* grid, int itemColumn, int unitIndexColumn, int descrColumn, int firstFigure);
+
 // A rule's message, as an error, a warning or a notice by its severity (nothing when empty).
 void showOutcome(QWidget* parent, const documents::Outcome& o);
 

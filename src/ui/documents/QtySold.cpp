@@ -210,19 +210,7 @@ void TQtySoldF::buildGrid()
                                      QStringLiteral("المجموع"), QStringLiteral("الخصـم"), QStringLiteral("المبلغ ق/ض"),
                                      QStringLiteral("الضريبة%"), QStringLiteral("مبلغ الضريبة"),
                                      QStringLiteral("الـمـبــلـغ")});
-    // Each figure column as wide as its caption or a large figure, whichever is wider; the
-    // description takes what is left, so that every column fits the window.
-    QHeaderView* header = Grid->horizontalHeader();
-    header->setMinimumSectionSize(24);
-    header->setSectionResizeMode(ColDescr, QHeaderView::Stretch);
-    const QFontMetrics cellText(Grid->font()), captionText(header->font());
-    const int figure = cellText.horizontalAdvance(QStringLiteral("9999999.99")) + 14;
-    for (int c = ColUnit; c < ColumnCount; ++c) {
-        const QString caption = Grid->horizontalHeaderItem(c)->text();
-        Grid->setColumnWidth(c, std::max(figure, captionText.horizontalAdvance(caption) + 14));
-    }
-    Grid->setColumnWidth(ColItem, std::max(100, cellText.horizontalAdvance(QStringLiteral("99999999999999")) + 14));
-    Grid->setColumnWidth(ColUIndex, 30);
+    sizeGridColumns(Grid, ColItem, ColUIndex, ColDescr, ColUnit);
     const bool oneUnit = s_.gSelUnit == QLatin1String("1");
     Grid->setColumnHidden(ColUIndex, oneUnit);
     if (oneUnit) Grid->setColumnWidth(ColValue, Grid->columnWidth(ColValue) + 30);
