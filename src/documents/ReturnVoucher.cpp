@@ -10,6 +10,7 @@
 #include "documents/PurchaseInvoice.h"
 #include "documents/QrPayload.h"
 #include "masters/AccountTotals.h"
+#include "masters/Accounts.h"
 #include "masters/Items.h"
 #include "masters/StockRules.h"
 #include "tools/Table.h"
@@ -40,26 +41,6 @@ core::Fixed<N + 2> fraction(core::Fixed<N> percent)
 }
 
 QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
-
-masters::AccountAddress addressFrom(const db::Query& q)
-{
-    masters::AccountAddress a;
-    const auto t = [&](const char* c) { return q.text(QLatin1String(c)); };
-    a.BUILDNO = t("BUILDNO");
-    a.STREETNM = t("STREETNM");
-    a.STREETNME = t("STREETNME");
-    a.DISTRICT = t("DISTRICT");
-    a.DISTRICTE = t("DISTRICTE");
-    a.CITY = t("CITY");
-    a.CITYE = t("CITYE");
-    a.COUNTRY = t("COUNTRY");
-    a.COUNTRYE = t("COUNTRYE");
-    a.PCODE = t("PCODE");
-    a.ADDRN2 = t("ADDRN2");
-    a.TAXCODE = t("TAXCODE");
-    a.OTHERID = t("OTHERID");
-    return a;
-}
 
 } // namespace
 
@@ -122,7 +103,7 @@ Outcome ReturnVoucher::linkInvoice(int invSel)
     header.SALRID = h.text(QStringLiteral("SALRID")).trimmed();
     header.TIRMS = h.integer(QStringLiteral("TIRMS")) == 0 ? 0 : 1;
     header.DISPER = core::Fixed<4>::fromDecimal(h.decimal(QStringLiteral("DISPER"), 4));
-    header.address = addressFrom(h);
+    header.address = masters::addressFrom(h);
     while (h.next()) {}
 
     lines.clear();
@@ -441,7 +422,7 @@ std::optional<SavedReturn> loadReturn(db::Transaction& tr, int number)
     x.INVTOT = money("INVTOT");
     x.TOTCOST = money("TOTCOST");
     x.POSTED = int(h.integer(QStringLiteral("POSTED")));
-    x.address = addressFrom(h);
+    x.address = masters::addressFrom(h);
     v.accountName = h.text(QStringLiteral("ACCTNAME")).trimmed();
     v.telephone = h.text(QStringLiteral("TEL")).trimmed();
     v.salesmanName = h.text(QStringLiteral("SALNAME")).trimmed();

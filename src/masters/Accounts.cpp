@@ -41,20 +41,7 @@ Account readAccount(const db::Query& q)
     a.ISSMS = t(q, "ISSMS");
     a.NDATE = q.date(QStringLiteral("NDATE"));
     a.MCLNT = int(q.integer(QStringLiteral("MCLNT")));
-    AccountAddress& d = a.address;
-    d.BUILDNO = t(q, "BUILDNO");
-    d.STREETNM = t(q, "STREETNM");
-    d.STREETNME = t(q, "STREETNME");
-    d.DISTRICT = t(q, "DISTRICT");
-    d.DISTRICTE = t(q, "DISTRICTE");
-    d.CITY = t(q, "CITY");
-    d.CITYE = t(q, "CITYE");
-    d.COUNTRY = t(q, "COUNTRY");
-    d.COUNTRYE = t(q, "COUNTRYE");
-    d.PCODE = t(q, "PCODE");
-    d.ADDRN2 = t(q, "ADDRN2");
-    d.TAXCODE = t(q, "TAXCODE");
-    d.OTHERID = t(q, "OTHERID");
+    a.address = addressFrom(q);
     return a;
 }
 
@@ -132,6 +119,25 @@ bool isWholeNumber(const QString& s)
 }
 
 } // namespace
+
+AccountAddress addressFrom(const db::Query& q)
+{
+    AccountAddress d;
+    d.BUILDNO = t(q, "BUILDNO");
+    d.STREETNM = t(q, "STREETNM");
+    d.STREETNME = t(q, "STREETNME");
+    d.DISTRICT = t(q, "DISTRICT");
+    d.DISTRICTE = t(q, "DISTRICTE");
+    d.CITY = t(q, "CITY");
+    d.CITYE = t(q, "CITYE");
+    d.COUNTRY = t(q, "COUNTRY");
+    d.COUNTRYE = t(q, "COUNTRYE");
+    d.PCODE = t(q, "PCODE");
+    d.ADDRN2 = t(q, "ADDRN2");
+    d.TAXCODE = t(q, "TAXCODE");
+    d.OTHERID = t(q, "OTHERID");
+    return d;
+}
 
 ItemCategory categoryOf(const QString& acctType)
 {

@@ -24,6 +24,8 @@
 
 namespace kv::core { struct Session; }
 
+namespace kv::db { class Query; }
+
 namespace kv::masters {
 
 // The national address of an account (the address window), also copied onto tax invoices.
@@ -31,6 +33,10 @@ struct AccountAddress {
     QString BUILDNO, STREETNM, STREETNME, DISTRICT, DISTRICTE, CITY, CITYE, COUNTRY, COUNTRYE, PCODE,
             ADDRN2, TAXCODE, OTHERID;
 };
+
+// The 13 address and identity columns of a row that has them (ACCT, and the documents that copy
+// them: sales invoices, return vouchers).
+AccountAddress addressFrom(const db::Query& q);
 
 // One ACCT row.
 struct Account {

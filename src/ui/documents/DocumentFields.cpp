@@ -1,9 +1,11 @@
 #include "ui/documents/DocumentFields.h"
 #include <QHeaderView>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QTableWidgetItem>
 
 #include "core/Session.h"
+#include "masters/Items.h"
 #include "documents/PurchaseInvoice.h"
 #include "ui/common/EntryGrid.h"
 #include "ui/common/Format.h"
@@ -134,6 +136,34 @@ void sizeGridColumns(EntryGrid* grid, int itemColumn, int unitIndexColumn, int d
     }
     grid->setColumnWidth(itemColumn, std::max(100, cellText.horizontalAdvance(QStringLiteral("99999999999999")) + 14));
     grid->setColumnWidth(unitIndexColumn, 30);
+}
+
+std::pair<QString, QString> itemTexts(const core::Session& s, const QString& itemNo, int uIndex)
+{
+    const auto it = masters::ItemRepository(s).find(itemNo.trimmed());
+    if (!it) return {};
+    return {it->DESCR, uIndex == 2 ? it->SUBUNIT : it->UNIT};
+}
+
+void fillGridLines(EntryGrid* grid, int count, const std::function<void(int)>& showLine)
+{
+    {
+        EntryGrid::Filling filling(grid);
+        grid->setRowCount(count);
+        for (int i = 0; i < count; ++i) showLine(i);
+    }
+    if (count > 0) grid->setCurrentCell(count - 1, GridItem);
+}
+
+void fillGridRow(EntryGrid* grid, int row, const QStringList& cells, std::initializer_list<int> typed, bool blank)
+{
+    EntryGrid::Filling filling(grid);
+    for (int c = 0; c < cells.size(); ++c) {
+        auto* item = new QTableWidgetItem(blank && c != GridItem && c != GridUIndex ? QString() : cells[c]);
+        if (std::find(typed.begin(), typed.end(), c) == typed.end()) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (c != GridDescr && c != GridUnit) item->setTextAlignment(Qt::AlignCenter);
+        grid->setItem(row, c, item);
+    }
 }
 
 } // namespace kv::ui

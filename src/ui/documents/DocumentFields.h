@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 class QLabel;
@@ -36,6 +37,41 @@ std::optional<F> parsed(const QString& text)
     if (t.isEmpty()) return F();
     return F::parse(t);
 }
+
+// The first four columns of every document grid.
+enum GridColumn { GridItem = 0, GridDescr = 1, GridUIndex = 2, GridUnit = 3 };
+
+// An item's description and the name of the line's unit (the small unit's for unit index 2) as on
+// file now; empty texts for an item not on file.
+std::pair<QString, QString> itemTexts(const core::Session& s, const QString& itemNo, int uIndex);
+
+// The line row `row` of a document grid shows: the entry's line while a document is under entry
+// (its item's texts read now), else the line of the saved document on screen (its texts as they
+// were loaded). Null when that document has no such row.
+template <class Entry, class Saved>
+auto gridRowLine(const core::Session& s, const Entry* entry, const std::optional<Saved>& saved, int row, QString& descr,
+                 QString& unit) -> const typename decltype(Entry::lines)::value_type*
+{
+    if (entry) {
+        if (row < 0 || row >= entry->lines.size()) return nullptr;
+        const auto* l = &entry->lines[row];
+        if (!l->ITEMNO.trimmed().isEmpty()) std::tie(descr, unit) = itemTexts(s, l->ITEMNO, l->UINDEX);
+        return l;
+    }
+    if (!saved || row < 0 || row >= saved->lines.size()) return nullptr;
+    descr = saved->descriptions.value(row);
+    unit = saved->units.value(row);
+    return &saved->lines[row];
+}
+
+// Every line of a document grid, `count` rows, each through `showLine`; the current cell then goes
+// to the item of the last line.
+void fillGridLines(EntryGrid* grid, int count, const std::function<void(int)>& showLine);
+
+// Shows one line of a document grid: `cells` from the item column on; a line without an item
+// shows only its item and unit index. Only the `typed` columns can be edited; the description
+// and the unit read from the right, the other columns are centred.
+void fillGridRow(EntryGrid* grid, int row, const QStringList& cells, std::initializer_list<int> typed, bool blank);
 
 // Column widths of a document grid: every column from `firstFigure` on as wide as its caption or a
 // large figure, whichever is wider; the item column for a long item number, the unit index narrow,

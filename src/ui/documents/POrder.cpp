@@ -173,41 +173,16 @@ void TPOrderF::showTotals(const OrderHeader& h)
 void TPOrderF::showLines()
 {
     const int n = order_ ? int(order_->lines.size()) : shown_ ? int(shown_->lines.size()) : 0;
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->setRowCount(n);
-        for (int i = 0; i < n; ++i) showLine(i);
-    }
-    if (n > 0) Grid->setCurrentCell(n - 1, ColItem);
+    fillGridLines(Grid, n, [this](int row) { showLine(row); });
 }
 
 void TPOrderF::showLine(int row)
 {
-    const OrderLine* l = nullptr;
     QString descr, unit;
-    if (order_ && row < order_->lines.size()) {
-        l = &order_->lines[row];
-        if (!l->ITEMNO.trimmed().isEmpty())
-            if (auto it = masters::ItemRepository(s_).find(l->ITEMNO.trimmed())) {
-                descr = it->DESCR;
-                unit = l->UINDEX == 2 ? it->SUBUNIT : it->UNIT;
-            }
-    } else if (shown_ && row < shown_->lines.size()) {
-        l = &shown_->lines[row];
-        descr = shown_->descriptions.value(row);
-        unit = shown_->units.value(row);
-    }
+    const OrderLine* l = gridRowLine(s_, order_.get(), shown_, row, descr, unit);
     if (!l) return;
-    EntryGrid::Filling filling(Grid);
-    const bool blank = l->ITEMNO.trimmed().isEmpty();
-    const QString cells[ColumnCount] = {l->ITEMNO, descr, QString::number(l->UINDEX), unit, m4(l->QTYREQ), m4(l->UPRICE), m2(l->value())};
-    for (int c = 0; c < ColumnCount; ++c) {
-        auto* item = new QTableWidgetItem(blank && c != ColItem && c != ColUIndex ? QString() : cells[c]);
-        const bool typed = c == ColItem || c == ColUIndex || c == ColQty || c == ColPrice;
-        if (!typed) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (c != ColDescr && c != ColUnit) item->setTextAlignment(Qt::AlignCenter);
-        Grid->setItem(row, c, item);
-    }
+    fillGridRow(Grid, row, {l->ITEMNO, descr, QString::number(l->UINDEX), unit, m4(l->QTYREQ), m4(l->UPRICE), m2(l->value())},
+                {ColItem, ColUIndex, ColQty, ColPrice}, l->ITEMNO.trimmed().isEmpty());
 }
 
 void TPOrderF::showDocument(int number)

@@ -184,42 +184,17 @@ void TQtyReqF::showTotals(const DeliveryHeader& h)
 void TQtyReqF::showLines()
 {
     const int n = quot_ ? int(quot_->lines.size()) : shown_ ? int(shown_->lines.size()) : 0;
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->setRowCount(n);
-        for (int i = 0; i < n; ++i) showLine(i);
-    }
-    if (n > 0) Grid->setCurrentCell(n - 1, ColItem);
+    fillGridLines(Grid, n, [this](int row) { showLine(row); });
     showCurrentLine();
 }
 
 void TQtyReqF::showLine(int row)
 {
-    const DeliveryLine* l = nullptr;
     QString descr, unit;
-    if (quot_ && row < quot_->lines.size()) {
-        l = &quot_->lines[row];
-        if (!l->ITEMNO.trimmed().isEmpty())
-            if (auto it = masters::ItemRepository(s_).find(l->ITEMNO.trimmed())) {
-                descr = it->DESCR;
-                unit = l->UINDEX == 2 ? it->SUBUNIT : it->UNIT;
-            }
-    } else if (shown_ && row < shown_->lines.size()) {
-        l = &shown_->lines[row];
-        descr = shown_->descriptions.value(row);
-        unit = shown_->units.value(row);
-    }
+    const DeliveryLine* l = gridRowLine(s_, quot_.get(), shown_, row, descr, unit);
     if (!l) return;
-    EntryGrid::Filling filling(Grid);
-    const bool blank = l->ITEMNO.trimmed().isEmpty();
-    const QString cells[ColumnCount] = {l->ITEMNO, descr, QString::number(l->UINDEX), unit, m4(l->QTYREQ), m4(l->UPRICE), m2(l->value())};
-    for (int c = 0; c < ColumnCount; ++c) {
-        auto* item = new QTableWidgetItem(blank && c != ColItem && c != ColUIndex ? QString() : cells[c]);
-        const bool typed = c == ColItem || c == ColUIndex || c == ColQty || c == ColPrice;
-        if (!typed) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (c != ColDescr && c != ColUnit) item->setTextAlignment(Qt::AlignCenter);
-        Grid->setItem(row, c, item);
-    }
+    fillGridRow(Grid, row, {l->ITEMNO, descr, QString::number(l->UINDEX), unit, m4(l->QTYREQ), m4(l->UPRICE), m2(l->value())},
+                {ColItem, ColUIndex, ColQty, ColPrice}, l->ITEMNO.trimmed().isEmpty());
 }
 
 void TQtyReqF::showCurrentLine()

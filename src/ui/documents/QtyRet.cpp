@@ -215,45 +215,21 @@ void TQtyRetF::showTotals(const ReturnHeader& h)
 void TQtyRetF::showLines()
 {
     const int n = voucher_ ? int(voucher_->lines.size()) : shown_ ? int(shown_->lines.size()) : 0;
-    {
-        EntryGrid::Filling filling(Grid);
-        Grid->setRowCount(n);
-        for (int i = 0; i < n; ++i) showLine(i);
-    }
-    if (n > 0) Grid->setCurrentCell(voucher_ && voucher_->linked() ? 0 : n - 1, voucher_ && voucher_->linked() ? ColQty : ColItem);
+    fillGridLines(Grid, n, [this](int row) { showLine(row); });
+    if (n > 0 && voucher_ && voucher_->linked()) Grid->setCurrentCell(0, ColQty); // only quantities are typed
     showCurrentLine();
 }
 
 void TQtyRetF::showLine(int row)
 {
-    const ReturnLine* l = nullptr;
     QString descr, unit;
-    if (voucher_ && row < voucher_->lines.size()) {
-        l = &voucher_->lines[row];
-        if (!l->ITEMNO.trimmed().isEmpty())
-            if (auto it = masters::ItemRepository(s_).find(l->ITEMNO.trimmed())) {
-                descr = it->DESCR;
-                unit = l->UINDEX == 2 ? it->SUBUNIT : it->UNIT;
-            }
-    } else if (shown_ && row < shown_->lines.size()) {
-        l = &shown_->lines[row];
-        descr = shown_->descriptions.value(row);
-        unit = shown_->units.value(row);
-    }
+    const ReturnLine* l = gridRowLine(s_, voucher_.get(), shown_, row, descr, unit);
     if (!l) return;
-    EntryGrid::Filling filling(Grid);
-    const bool blank = l->ITEMNO.trimmed().isEmpty();
-    const bool linked = voucher_ && voucher_->linked();
-    const QString cells[ColumnCount] = {l->ITEMNO,      descr,         QString::number(l->UINDEX), unit,
-                                        m4(l->QTYRET),  m4(l->UPRICE), m2(l->SUBAMNT),             m2(l->DISVAL),
-                                        m2(l->AMOUNT),  m2(l->VATPER), m2(l->VATAMNT),             m2(l->valueWithTax())};
-    for (int c = 0; c < ColumnCount; ++c) {
-        auto* item = new QTableWidgetItem(blank && c != ColItem && c != ColUIndex ? QString() : cells[c]);
-        const bool typed = linked ? c == ColQty : (c == ColItem || c == ColUIndex || c == ColQty || c == ColPrice);
-        if (!typed) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (c != ColDescr && c != ColUnit) item->setTextAlignment(Qt::AlignCenter);
-        Grid->setItem(row, c, item);
-    }
+    const QStringList cells{l->ITEMNO,     descr,         QString::number(l->UINDEX), unit,           m4(l->QTYRET),
+                            m4(l->UPRICE), m2(l->SUBAMNT), m2(l->DISVAL),            m2(l->AMOUNT),  m2(l->VATPER),
+                            m2(l->VATAMNT), m2(l->valueWithTax())};
+    if (voucher_ && voucher_->linked()) fillGridRow(Grid, row, cells, {ColQty}, l->ITEMNO.trimmed().isEmpty());
+    else fillGridRow(Grid, row, cells, {ColItem, ColUIndex, ColQty, ColPrice}, l->ITEMNO.trimmed().isEmpty());
 }
 
 void TQtyRetF::showCurrentLine()
