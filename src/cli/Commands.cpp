@@ -80,6 +80,25 @@ const std::vector<Command>& commands() {
              "the user's print settings. Writes FILE; needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},
          true, runPrint},
+        {QStringLiteral("post"), QStringLiteral("receipts|payments --date DATE [--number N]"),
+         QStringLiteral("post a day's receipts or payments to the general journal"),
+         QStringLiteral(
+             "Writes one journal voucher for the unposted receipts (or payments) of DATE: for a receipt\n"
+             "the receiving account debited and the paying account credited, for a payment each line's\n"
+             "account debited and the paying account credited; adds the lines to the accounts' totals\n"
+             "and marks the vouchers with the journal voucher's number, all in one transaction. The\n"
+             "number is the next one (never below 2), or N when it is not on file. Exit status 1 when\n"
+             "the day has nothing to post."),
+         {{QStringLiteral("date"), QStringLiteral("DATE"), QStringLiteral("the day, yyyy-mm-dd")},
+          {QStringLiteral("number"), QStringLiteral("N"), QStringLiteral("the journal voucher's number")}},
+         true, runPost},
+        {QStringLiteral("unpost"), QStringLiteral("NUMBER"),
+         QStringLiteral("take back the posting of a journal voucher"),
+         QStringLiteral(
+             "Deletes journal voucher NUMBER, taking every line out of its account's totals, and\n"
+             "marks the receipts and payments it posted as unposted again, in one transaction. A\n"
+             "voucher with a locked line is refused."),
+         {}, true, runUnpost},
     };
     return list;
 }

@@ -39,5 +39,7 @@ int runImport(const Args& args, Io& io);
 int runImportDocuments(const Args& args, Io& io);
 int runExport(const Args& args, Io& io);
 int runPrint(const Args& args, Io& io);
+int runPost(const Args& args, Io& io);
+int runUnpost(const Args& args, Io& io);
 
 } // namespace kv::cli

@@ -28,14 +28,6 @@ Price asPrice(Money m) { return m.round<4>(); }
 // An item counts as a one-unit item when its QUNITS is 1 (or not a usable count at all).
 bool hasOneUnit(const masters::Item& item) { return item.QUNITS <= masters::StockQty::fromInt(1); }
 
-Money moneyOf(const db::Value& v)
-{
-    if (auto d = std::get_if<db::Decimal>(&v)) return Money::fromDecimal(*d);
-    if (auto i = std::get_if<std::int64_t>(&v)) return Money::fromInt(*i);
-    if (auto f = std::get_if<double>(&v)) return Money::fromUnits(std::llround(*f * 100));
-    return Money();
-}
-
 // The columns a line has in TRANS3D and in the hold-line table alike.
 db::Params lineValues(const SalesLine& l)
 {
@@ -56,13 +48,6 @@ db::Params lineValues(const SalesLine& l)
 void bindLineValues(db::Query& q, const SalesLine& l)
 {
     for (const auto& [name, value] : lineValues(l)) q.bind(name, value);
-}
-
-bool tableExists(db::Transaction& tr, const char* name)
-{
-    const db::Value v = db::scalar(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :N"),
-                                   {{"N", QString::fromLatin1(name)}});
-    return moneyOf(v) > Money();
 }
 
 // The integer value of the first four characters of the run's random number.
@@ -214,34 +199,13 @@ QList<SavedLine> linesToSave(const QList<SalesLine>& lines, const std::function<
 
 // --- Previous balance ----------------------------------------------------------------------------
 
+// The Part's sum counted unposted receipts, payments through a column no screen fills, and the
+// journal's opening voucher only, so the figure disagreed with the account's own totals. The
+// balance is the one rule's (masters/AccountTotals.h): what the account's DR and CR add up to.
 Money previousBalance(db::Transaction& tr, const QString& acctNo)
 {
-    // One statement, one round trip: each document table summed on its account index; a missing
-    // sum, or a missing side of a row, counts as 0.
-    QString sql = QStringLiteral(
-        "select"
-        " (select coalesce(sum(INVTOT), 0) from TRANS1 where ACCTNO = :A) as PURCHASES,"
-        " (select coalesce(sum(AMOUNT), 0) from TRANS2 where ACCTNO = :A) as ISSUES,"
-        " (select coalesce(sum(INVTOT), 0) from TRANS3 where ACCTNO = :A) as SALES,"
-        " (select coalesce(sum(INVTOT), 0) from TRANS4 where ACCTNO = :A) as RETURNS_,"
-        " (select coalesce(sum(CR), 0) from RECPT where ACCTNO = :A) as RECEIPTS,"
-        " (select coalesce(sum(DR), 0) from PAID where ACCTNO = :A) as PAYMENTS,"
-        " (select coalesce(sum(coalesce(DR, 0) - coalesce(CR, 0)), 0) from TRANS where ACCTNO = :A and TRNO = 1)"
-        " as OPENING");
-    const bool notices = tableExists(tr, "NOTICE");
-    if (notices)
-        sql += QStringLiteral(", (select coalesce(sum(coalesce(DR, 0) - coalesce(CR, 0)), 0) from NOTICE"
-                              " where ACCTNO = :A) as NOTICES");
-    sql += QStringLiteral(" from RDB$DATABASE");
-    db::Query q(tr, sql);
-    q.bind(QStringLiteral("A"), acctNo.trimmed());
-    q.execute();
-    if (!q.next()) return Money();
-    const auto m = [&](const char* c) { return moneyOf(q.value(QString::fromLatin1(c))); };
-    const Money result = (m("ISSUES") + m("SALES") + m("PAYMENTS")) - (m("PURCHASES") + m("RETURNS_") + m("RECEIPTS"))
-                         + (notices ? m("NOTICES") : Money()) + m("OPENING");
-    while (q.next()) {}
-    return result;
+    const masters::TotalsDelta t = masters::totalsByRule(tr, acctNo);
+    return t.dr - t.cr;
 }
 
 Money previousBalance(const core::Session& s, const QString& acctNo)

@@ -160,10 +160,8 @@ core::Money profit(const SalesHeader& h);
 std::optional<core::Money> profitPercent(const SalesHeader& h);
 QString wholeNumberText(core::Money m); // "0" pattern: rounded half away from zero
 
-// The previous balance cBAL of an account, from the documents of the open year:
-//   (issues + sales + payments) - (purchases + returns + receipts) + notices DR-CR
-//   + the account's opening line in journal voucher 1 (DR-CR).
-// Notices count only in a year database that has the NOTICE table.
+// The previous balance cBAL of an account: DR - CR as the one rule for account totals gives them
+// (masters::totalsByRule): the documents of the open year, notices and posted journal lines.
 core::Money previousBalance(db::Transaction& tr, const QString& acctNo);
 core::Money previousBalance(const core::Session& s, const QString& acctNo);
 

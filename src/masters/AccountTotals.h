@@ -22,6 +22,7 @@
 // through the journal voucher that posts them.
 #include "core/Money.h"
 #include <QString>
+#include <QStringList>
 
 namespace kv::db { class Transaction; }
 
@@ -42,6 +43,18 @@ inline bool addToAccountTotals(db::Transaction& tr, const QString& acctNo, Total
 
 // Deleting a journal line: when its DR is above 0, DR -= line DR, otherwise CR -= line CR.
 TotalsDelta journalLineRemoval(core::Money lineDr, core::Money lineCr);
+
+// The one rule for an account's running totals: what ACCT.DR and ACCT.CR are the sum of, which
+// every save, delete, posting and un-posting keeps, and from which maintenance rebuilds them.
+//   DR = sales invoices' INVTOT (TRANS3) + issue vouchers' AMOUNT (TRANS2)
+//        + notices' DR (NOTICE, in a year that has the table) + journal lines' DR (TRANS)
+//   CR = purchase invoices' INVTOT (TRANS1) + return vouchers' INVTOT (TRANS4)
+//        + notices' CR + journal lines' CR
+// Receipts and payments count only through the journal voucher that posted them; the opening
+// balances are journal voucher 1. A void document counts 0 (its amounts are 0).
+TotalsDelta totalsByRule(db::Transaction& tr, const QString& acctNo);
+// The accounts whose ACCT.DR or ACCT.CR differ from the rule, by number.
+QStringList accountsOffTheRule(db::Transaction& tr);
 
 // The balance as the screens show it: DR - CR as a positive amount "0.00" followed by " م"
 // (debit) when DR exceeds CR, otherwise by " د" (credit).

@@ -1,5 +1,6 @@
 // kvadmin import documents: a file with a bad row saves nothing and names the row; a good file's
 // documents are the same rows, stock and balances as the same documents saved on their screens.
+#include "KvadminRun.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
@@ -18,23 +19,9 @@ using namespace kv;
 
 namespace {
 
-struct Ran {
-    int status = -1;
-    QString out, err;
-};
+using test::Ran;
 
-Ran kvadmin(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KVADMIN_PATH), args);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000));
-    Ran r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+Ran kvadmin(const QStringList& args) { return test::runKvadmin(args); }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QString& text)
 {

@@ -1,4 +1,5 @@
 // kvadmin import / export of the item and account files.
+#include "KvadminRun.h"
 #include "db/Connection.h"
 #include "support/FileFaults.h"
 #include <QFile>
@@ -12,19 +13,9 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QString out, err;
-};
+using Outcome = kv::test::Ran;
 
-Outcome kvadmin(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KVADMIN_PATH), args);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+Outcome kvadmin(const QStringList& args) { return kv::test::runKvadmin(args); }
 
 void write(const QString& path, const QByteArray& text) {
     QFile f(path);

@@ -1,4 +1,5 @@
 // kvadmin as a user runs it: a separate process, its output and exit status, the files it leaves.
+#include "KvadminRun.h"
 #include "core/Rights.h"
 #include "db/Connection.h"
 #include "support/FileFaults.h"
@@ -14,24 +15,11 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QString out, err;
-};
+using Outcome = kv::test::Ran;
 
 Outcome kvadmin(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                 const std::function<void(QProcess&)>& prepare = {}) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (prepare) prepare(p);
-    p.start(QStringLiteral(KVADMIN_PATH), args);
-    p.closeWriteChannel(); // stdin is a pipe, never a terminal
-    EXPECT_TRUE(p.waitForFinished(60000)) << "kvadmin " << args.join(' ').toStdString();
-    Outcome r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return kv::test::runKvadmin(args, env, prepare);
 }
 
 Outcome init(const QString& dir, const QString& year, QStringList extra = {}, const std::function<void(QProcess&)>& prepare = {}) {

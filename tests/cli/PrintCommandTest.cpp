@@ -1,4 +1,5 @@
 // kvadmin print sales-invoice as a separate process over a demo data folder.
+#include "KvadminRun.h"
 #include "documents/DeliveryNote.h"
 #include "documents/IssueVoucher.h"
 #include "documents/PurchaseInvoice.h"
@@ -21,25 +22,13 @@ using namespace kv;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QString out, err;
-};
+using Result = test::Ran;
 
 Result kvadmin(const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command must manage without a display itself
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KVADMIN_PATH), args);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    Result r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::runKvadmin(args, env);
 }
 
 int saveInvoice(core::Session& s)

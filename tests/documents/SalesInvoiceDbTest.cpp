@@ -194,16 +194,17 @@ TEST_F(SalesInvoiceDb, PreviousBalance)
         "insert into TRANS (TRNO, LNO, ACCTNO, DR, CR) values (2, 1, '120010', 1000, 0)",
     };
     for (const char* r : rows) exec(QString::fromLatin1(r));
-    // (40 + 500 + 25) - (100 + 30 + 150) + (70 - 10 + 5 - 2) = 348; an empty side counts as 0;
-    // voucher 2 and other accounts do not count.
-    EXPECT_EQ(documents::previousBalance(*session, QStringLiteral("120010")), money("348"));
+    // The account's totals by the one rule: (500 + 40 + 70 + 5 + 1000) - (100 + 30 + 10 + 2) = 1473;
+    // an empty side counts as 0; the receipt and the payment count only once a journal voucher
+    // posted them; other accounts do not count.
+    EXPECT_EQ(documents::previousBalance(*session, QStringLiteral("120010")), money("1473"));
     EXPECT_TRUE(documents::previousBalance(*session, QStringLiteral("120005")).isZero());
 
     auto inv = invoiceFor(QStringLiteral("120010"));
-    EXPECT_EQ(inv->previousBalance(), money("348"));
+    EXPECT_EQ(inv->previousBalance(), money("1473"));
     EXPECT_TRUE(inv->balanceBlinks());
     ASSERT_TRUE(add(*inv, typed("10003", 1, "1")).ok); // 110.00 + 16.50 VAT
-    EXPECT_EQ(inv->currentBalance(), money("474.5"));
+    EXPECT_EQ(inv->currentBalance(), money("1599.5"));
 }
 
 // The save checks stop at the first one that fails, with its message and field.

@@ -1,0 +1,87 @@
+// kvadmin post receipts|payments --date DATE [--number N] and kvadmin unpost NUMBER: the posting
+// screens' work, through the same accounting functions.
+#include "accounting/Posting.h"
+#include "cli/Commands.h"
+#include "core/Session.h"
+#include "core/Startup.h"
+#include <QElapsedTimer>
+
+namespace kv::cli {
+
+namespace {
+
+// A session as a workstation's after start-up, as the administrator, saving as "kvadmin".
+std::unique_ptr<core::Session> adminSession(const Args& args)
+{
+    Target t = openTarget(args);
+    auto s = std::make_unique<core::Session>();
+    s->CurrYr = s->LastYr = t.year;
+    s->MainDB = t.openYear();
+    s->FirmDB = std::move(t.main);
+    core::Startup st(*s);
+    st.loadFirmSettings();
+    s->msg.load(0);
+    s->vAdmin = QStringLiteral("SV");
+    s->UNM = QStringLiteral("kvadmin");
+    return s;
+}
+
+QDate dateOption(const QString& text)
+{
+    QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+} // namespace
+
+int runPost(const Args& args, Io& io)
+{
+    const QString kind = args.positional.value(0);
+    if (args.positional.size() != 1 || (kind != QLatin1String("receipts") && kind != QLatin1String("payments")))
+        throw usageError(QStringLiteral("usage: kvadmin post receipts|payments --date DATE [--number N]"));
+    const QDate date = dateOption(args.value(QStringLiteral("date")));
+    if (!date.isValid()) throw usageError(QStringLiteral("post %1 needs --date yyyy-mm-dd").arg(kind));
+    int number = 0;
+    if (!args.value(QStringLiteral("number")).isEmpty()) {
+        bool ok = false;
+        number = args.value(QStringLiteral("number")).toInt(&ok);
+        if (!ok || number < 2) throw usageError(QStringLiteral("--number must be a voucher number from 2 on"));
+    }
+    auto s = adminSession(args);
+    QElapsedTimer clock;
+    clock.start();
+    const accounting::PostingKind k = kind == QLatin1String("receipts") ? accounting::PostingKind::Receipts
+                                                                        : accounting::PostingKind::Payments;
+    const accounting::DayListing day = accounting::listDay(*s, k, date);
+    if (day.unpostedCount() == 0) {
+        io.err << "kvadmin: " << accounting::text::nothingToPost() << " (" << date.toString(Qt::ISODate) << ")\n";
+        return 1;
+    }
+    const accounting::PostResult r = accounting::postDay(*s, day, number);
+    if (!r.ok) {
+        io.err << "kvadmin: " << r.message << '\n';
+        return 1;
+    }
+    io.out << "posted " << day.unpostedCount() << ' ' << kind << " of " << date.toString(Qt::ISODate) << " as journal voucher "
+           << r.number << " (" << day.total.toString() << ")\n";
+    io.err << "kvadmin: " << clock.elapsed() << " ms\n";
+    return 0;
+}
+
+int runUnpost(const Args& args, Io& io)
+{
+    bool ok = false;
+    const int number = args.positional.value(0).toInt(&ok);
+    if (args.positional.size() != 1 || !ok) throw usageError(QStringLiteral("usage: kvadmin unpost NUMBER"));
+    auto s = adminSession(args);
+    const accounting::PostResult r = accounting::unpostVoucher(*s, number);
+    if (!r.ok) {
+        io.err << "kvadmin: " << r.message << '\n';
+        return 1;
+    }
+    io.out << "journal voucher " << number << " taken back; its receipts and payments are unposted\n";
+    return 0;
+}
+
+} // namespace kv::cli
