@@ -1,4 +1,5 @@
 #include "admin/DocumentImport.h"
+#include "accounting/Vouchers.h"
 #include "core/Csv.h"
 #include "core/Session.h"
 #include "db/Connection.h"
@@ -33,6 +34,13 @@ struct Layout {
 
 Layout layoutOf(DocumentFile kind)
 {
+    if (kind == DocumentFile::Receipt)
+        return {{"TRDATE", "ACCTNO", "ACCTNO2", "CR", "TIRMS", "CHKNO", "CHKBANK", "CHKDATE", "DESCR", "DESC2", "CENTNO"},
+                {},
+                {"DOC", "ACCTNO", "CR"}};
+    if (kind == DocumentFile::Payment)
+        return {{"TRDATE", "ACCTNO2", "TIRMS", "CHKNO", "CHKBANK", "CHKDATE", "DESC2"}, {"ACCTNO", "DR", "DESCR", "CENTNO"},
+                {"DOC", "ACCTNO", "DR"}};
     if (kind == DocumentFile::Return)
         return {{"TRDATE", "INVSEL", "PREVYR", "ACCTNO", "REFNO"}, {"LNO", "ITEMNO", "UINDEX", "QTYRET", "UPRICE"},
                 {"DOC", "QTYRET"}};
@@ -365,6 +373,64 @@ Prepared prepareReturn(core::Session& s, const QString& key, const std::vector<R
     return prepared<documents::ReturnVoucher, documents::ReturnVoucherWriter>(s, key, h, v, v->header.TRDATE);
 }
 
+Prepared prepareReceipt(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    const Row& h = rows.front();
+    if (rows.size() > 1) throw Refusal(rows[1].line, QStringLiteral("a receipt has one row: DOC %1 comes again").arg(key));
+    auto e = std::make_shared<accounting::ReceiptEntry>(s);
+    if (h.has("TRDATE")) e->receipt.TRDATE = dateOf(h, "TRDATE");
+    accounting::Receipt& r = e->receipt;
+    check(e->selectPayer(h["ACCTNO"]), h.line);
+    if (h.has("ACCTNO2")) check(e->selectReceiver(h["ACCTNO2"]), h.line);
+    r.CR = fixedOf<2>(h, "CR");
+    if (h.has("TIRMS")) {
+        if (!accounting::receiptMethods().contains(h["TIRMS"]))
+            throw Refusal(h.line, QStringLiteral("TIRMS must be one of: %1").arg(accounting::receiptMethods().join(QStringLiteral(", "))));
+        r.CHKNO = h["CHKNO"];
+        r.CHKBANK = h["CHKBANK"];
+        r.CHKDATE = dateOf(h, "CHKDATE");
+        e->chooseMethod(h["TIRMS"]);
+    }
+    r.DESCR = h["DESCR"];
+    r.DESC2 = h["DESC2"];
+    e->creditDescriptionEntered();
+    if (h.has("CENTNO")) check(e->selectCostCentre(integerOf(h, "CENTNO", 0)), h.line);
+    check(e->checkSave(), h.line);
+    return prepared<accounting::ReceiptEntry, accounting::ReceiptWriter>(s, key, h, e, r.TRDATE);
+}
+
+Prepared preparePayment(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    const Row& h = rows.front();
+    auto e = std::make_shared<accounting::PaymentEntry>(s);
+    accounting::Payment& p = e->payment;
+    if (h.has("TRDATE")) p.TRDATE = dateOf(h, "TRDATE");
+    if (h.has("ACCTNO2")) check(e->selectPayer(h["ACCTNO2"]), h.line);
+    if (h.has("TIRMS")) {
+        if (!accounting::paymentMethods().contains(h["TIRMS"]))
+            throw Refusal(h.line, QStringLiteral("TIRMS must be one of: %1").arg(accounting::paymentMethods().join(QStringLiteral(", "))));
+        p.TIRMS = h["TIRMS"];
+    }
+    p.CHKNO = h["CHKNO"];
+    p.CHKBANK = h["CHKBANK"];
+    p.CHKDATE = dateOf(h, "CHKDATE");
+    p.DESC2 = h["DESC2"];
+    for (const Row& r : rows) {
+        const int i = e->appendLine();
+        accounting::PaymentLine l = p.lines[i];
+        l.ACCTNO = r["ACCTNO"];
+        if (l.ACCTNO.isEmpty()) throw Refusal(r.line, QStringLiteral("ACCTNO is empty"));
+        l.DR = fixedOf<2>(r, "DR");
+        if (r.has("DESCR")) l.DESCR = r["DESCR"];
+        l.CENTNO = integerOf(r, "CENTNO", 0);
+        const documents::Outcome o = e->postLine(i, l);
+        if (!o.message.isEmpty()) throw Refusal(r.line, o.message);
+    }
+    p.DR = p.linesTotal();
+    check(e->checkSave(), h.line);
+    return prepared<accounting::PaymentEntry, accounting::PaymentWriter>(s, key, h, e, p.TRDATE);
+}
+
 const documents::DocumentKind& kindOf(DocumentFile kind)
 {
     switch (kind) {
@@ -375,6 +441,8 @@ const documents::DocumentKind& kindOf(DocumentFile kind)
     case DocumentFile::Quotation: return documents::quotationKind();
     case DocumentFile::DeliveryNote: return documents::deliveryNoteKind();
     case DocumentFile::Return: return documents::returnVoucherKind();
+    case DocumentFile::Receipt: return documents::receiptKind();
+    case DocumentFile::Payment: return documents::paymentKind();
     }
     return documents::salesInvoiceKind();
 }
@@ -390,6 +458,8 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     else if (name == QLatin1String("quotation")) *kind = DocumentFile::Quotation;
     else if (name == QLatin1String("delivery-note")) *kind = DocumentFile::DeliveryNote;
     else if (name == QLatin1String("return")) *kind = DocumentFile::Return;
+    else if (name == QLatin1String("receipt")) *kind = DocumentFile::Receipt;
+    else if (name == QLatin1String("payment")) *kind = DocumentFile::Payment;
     else return false;
     return true;
 }
@@ -485,6 +555,8 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
             case DocumentFile::Quotation: ready.push_back(prepareQuotation(s, key, rows)); break;
             case DocumentFile::DeliveryNote: ready.push_back(prepareDeliveryNote(s, key, rows)); break;
             case DocumentFile::Return: ready.push_back(prepareReturn(s, key, rows, previousYear)); break;
+            case DocumentFile::Receipt: ready.push_back(prepareReceipt(s, key, rows)); break;
+            case DocumentFile::Payment: ready.push_back(preparePayment(s, key, rows)); break;
             }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});

@@ -19,6 +19,11 @@
 //             firm links returns to invoices (gQRetInv "T") a voucher names its invoice and each
 //             row an invoice line by LNO (ITEMNO, when given, must be that line's item); otherwise
 //             lines are typed with ITEMNO and the customer is ACCTNO (empty: the cash account).
+//   receipt:  DOC, TRDATE, ACCTNO, ACCTNO2 (empty: the cash account), CR, TIRMS, CHKNO, CHKBANK,
+//             CHKDATE, DESCR, DESC2, CENTNO; one row per voucher
+//   payment:  DOC, TRDATE, ACCTNO2 (empty: the cash account), TIRMS, CHKNO, CHKBANK, CHKDATE, DESC2
+//             (header); ACCTNO, DR, DESCR, CENTNO (lines); the voucher's amount is its lines' sum
+// Documents are numbered as on their screens; where the firm types numbers, the next free ones.
 //
 // Each document goes through the rules of its screen (the line rules, the save checks) and then
 // through the same writer, numbering and stock and balance effects as a document saved on the
@@ -34,9 +39,10 @@ namespace kv::core { struct Session; }
 
 namespace kv::admin {
 
-enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote, Return };
+enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote, Return, Receipt, Payment };
 
-// "sales", "purchase", "issue", "purchase-order", "quotation", "delivery-note", "return"; false otherwise.
+// "sales", "purchase", "issue", "purchase-order", "quotation", "delivery-note", "return", "receipt",
+// "payment"; false otherwise.
 bool documentFileKind(const QString& name, DocumentFile* kind);
 
 struct DocumentImportResult {

@@ -38,6 +38,20 @@ bool hasTrigger(db::Connection& c, const char* trigger) {
     return q.next();
 }
 
+bool hasGenerator(db::Connection& c, const QString& generator) {
+    Transaction tr(c);
+    Query q(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :G"));
+    q.bind("G", generator).execute();
+    return q.next();
+}
+
+bool hasProcedure(db::Connection& c, const QString& procedure) {
+    Transaction tr(c);
+    Query q(tr, QStringLiteral("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P"));
+    q.bind("P", procedure).execute();
+    return q.next();
+}
+
 int columnCount(db::Connection& c, const char* table) {
     Transaction tr(c);
     Query q(tr, QStringLiteral("select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T"));
@@ -87,6 +101,23 @@ void addItemSearchTable(db::Connection& c) {
     c.executeImmediate(templateStatement(QStringLiteral("INDEX IX_ITEMSRCH_DESCR")));
 }
 
+// Numbers handed out at save time for a table that was numbered as its highest number + 1: its
+// generator starts at that highest number, and its procedure reserves the next one.
+void addNumbering(db::Connection& c, const char* table, const char* column) {
+    if (!hasTable(c, table)) return;
+    const QString col = QString::fromLatin1(column);
+    const QString generator = col + QStringLiteral("_GEN");
+    const QString procedure = QStringLiteral("SP") + QString::fromLatin1(table);
+    if (!hasGenerator(c, generator)) {
+        c.executeImmediate(QStringLiteral("CREATE GENERATOR ") + generator);
+        Transaction tr(c);
+        db::scalar(tr, QStringLiteral("select gen_id(%1, (select coalesce(max(%2), 0) from %3)) from RDB$DATABASE")
+                       .arg(generator, col, QString::fromLatin1(table)));
+        tr.commit();
+    }
+    if (!hasProcedure(c, procedure)) c.executeImmediate(templateStatement(QStringLiteral("PROCEDURE ") + procedure));
+}
+
 } // namespace
 
 void upgradeYearDatabase(db::Connection& year) {
@@ -98,6 +129,8 @@ void upgradeYearDatabase(db::Connection& year) {
     if (!hasTable(year, "CCENTG"))
         year.executeImmediate(QStringLiteral("CREATE TABLE CCENTG (CENTGNO Integer NOT NULL, CENTGNM Varchar(50), PRIMARY KEY (CENTGNO))"));
     addItemSearchTable(year);
+    addNumbering(year, "RECPT", "RVNO");
+    addNumbering(year, "PAID", "PVNO");
     for (const char* index : {"IXD_TRANS1_INVIN", "IXD_TRANS2_INVOUT", "IXD_TRANS3_INVSEL", "IXD_TRANS4_INVRET",
                               "IXD_QREQ_QREQNO", "IXD_QUOT_QUOTNO", "IXD_PORDER_PORDNO", "IXD_TRANS3_TRDATE"})
         if (!hasIndex(year, index))

@@ -150,11 +150,65 @@ const DocumentKind& purchaseOrderKind()
     return k;
 }
 
+namespace {
+
+// Receipts and payments share their rules: typed numbers kept as typed (and freed by a delete),
+// any date of the open year, a cancelled voucher kept with amount 0 under automatic numbering,
+// no delete once posted.
+DocumentKind voucherKind(const char* screen, const char* english, const char* table, const char* column,
+                         const char* procedure, int Session::*current)
+{
+    DocumentKind k = numbered(screen, english, table, column, procedure, current);
+    k.savesTypedNumber = true;
+    k.backDating = BackDating::Allowed;
+    k.deleteLatestYearOnly = false;
+    k.backDatedDelete = BackDatedDelete::Allowed;
+    k.voidKeepsHeaderWhenManual = false;
+    k.badNumberText = QStringLiteral("بيانات السند غير مكتملة");
+    k.numberTakenText = QStringLiteral("يوجد خطأ في بيانات السند");
+    k.nothingShownText = QStringLiteral("لا توجد سجلات حاليا");
+    k.voidText = QStringLiteral("هذا السند ملغي");
+    k.postedColumn = QStringLiteral("POSTED");
+    k.postedText = QStringLiteral("تم ترحيل السند بالقيد رقم: ");
+    return k;
+}
+
+} // namespace
+
+const DocumentKind& receiptKind()
+{
+    static const DocumentKind k = [] {
+        DocumentKind k = voucherKind("TRecptF", "Receipt Voucher", "RECPT", "RVNO", "SPRECPT", &Session::cvRvNo);
+        k.lineTable.clear();
+        k.amountColumn = QStringLiteral("CR");
+        k.addRight = Right::T13;
+        k.deleteRight = Right::T14;
+        k.manualNumberFlag = &Session::gNRvNo;
+        k.dateFlag = &Session::gDRvNo;
+        return k;
+    }();
+    return k;
+}
+
+const DocumentKind& paymentKind()
+{
+    static const DocumentKind k = [] {
+        DocumentKind k = voucherKind("TPaidF", "Payment Voucher", "PAID", "PVNO", "SPPAID", &Session::cvPvNo);
+        k.amountColumn = QStringLiteral("DR");
+        k.addRight = Right::T21;
+        k.deleteRight = Right::T22;
+        k.manualNumberFlag = &Session::gNPvNo;
+        k.dateFlag = &Session::gDPvNo;
+        return k;
+    }();
+    return k;
+}
+
 const std::vector<const DocumentKind*>& allKinds()
 {
     static const std::vector<const DocumentKind*> kinds = {
         &salesInvoiceKind(), &purchaseInvoiceKind(), &issueVoucherKind(), &returnVoucherKind(),
-        &deliveryNoteKind(), &quotationKind(), &purchaseOrderKind(),
+        &deliveryNoteKind(), &quotationKind(), &purchaseOrderKind(), &receiptKind(), &paymentKind(),
     };
     return kinds;
 }

@@ -88,6 +88,13 @@ struct DocumentKind {
     // Texts for a typed number that is not usable: zero / already on file.
     QString badNumberText;
     QString numberTakenText;
+    // Delete's own texts where the kind has them (empty: the catalogue's mNoEnt and mDeltd).
+    QString nothingShownText;
+    QString voidText;
+    // A column that holds the journal voucher which posted the document (receipts, payments):
+    // a posted document is not deleted; Delete says postedText followed by that number.
+    QString postedColumn;
+    QString postedText;
 
     bool manualNumber(const core::Session& s) const { return flagSet(s, manualNumberFlag); }
     bool dateEditable(const core::Session& s) const { return flagSet(s, dateFlag); }
@@ -119,6 +126,10 @@ const DocumentKind& returnVoucherKind();
 const DocumentKind& deliveryNoteKind();
 const DocumentKind& quotationKind();
 const DocumentKind& purchaseOrderKind();
+// Receipt and payment vouchers: numbered and entered through the same cycle; they have no stock
+// effect and reach the accounts only when posted.
+const DocumentKind& receiptKind();
+const DocumentKind& paymentKind();
 
 // Every kind, in the order above.
 const std::vector<const DocumentKind*>& allKinds();

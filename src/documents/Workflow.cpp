@@ -136,7 +136,8 @@ SaveResult inOneTransaction(Session& s, const SaveOptions& o,
 // together or not at all.
 int writeDocument(Transaction& tr, Session& s, const DocumentKind& kind, DocumentWriter& writer, int typedNumber, int& reserved)
 {
-    const bool typed = kind.typedNumberSaved(s);
+    // No typed number (an import): the next number, whatever the firm's numbering.
+    const bool typed = kind.typedNumberSaved(s) && typedNumber > 0;
     if (typed) {
         if (exists(tr, kind, typedNumber)) throw std::runtime_error(kind.numberTakenText.toStdString());
         reserved = typedNumber;
@@ -403,29 +404,37 @@ Reply Workflow::checkRemove()
 {
     if (state_ != State::Browse || !kind_.offersDelete() || !s_.allowed(*kind_.deleteRight)) return Reply::ignored();
     if (kind_.deleteLatestYearOnly && s_.CurrYr != s_.LastYr) return Reply::refused(s_.msg.mNoChg);
-    if (shown_ <= 0) return Reply::refused(s_.msg.mNoEnt);
+    const QString nothing = kind_.nothingShownText.isEmpty() ? s_.msg.mNoEnt : kind_.nothingShownText;
+    if (shown_ <= 0) return Reply::refused(nothing);
     Transaction tr(*s_.MainDB);
-    Query q(tr, QStringLiteral("select TRDATE, %1 as AMNT, (select count(*) from %4 where %3 = :N) as LINES"
-                               " from %2 where %3 = :N")
-                    .arg(kind_.amountColumn, kind_.headerTable, kind_.numberColumn, kind_.lineTable));
+    const QString lines = kind_.lineTable.isEmpty()
+                              ? QStringLiteral("0")
+                              : QStringLiteral("(select count(*) from %1 where %2 = :N)").arg(kind_.lineTable, kind_.numberColumn);
+    const QString posted = kind_.postedColumn.isEmpty() ? QStringLiteral("0") : QStringLiteral("coalesce(%1, 0)").arg(kind_.postedColumn);
+    Query q(tr, QStringLiteral("select TRDATE, %1 as AMNT, %4 as LINES, %5 as POSTEDBY from %2 where %3 = :N")
+                    .arg(kind_.amountColumn, kind_.headerTable, kind_.numberColumn, lines, posted));
     q.bind(QStringLiteral("N"), shown_);
     q.execute();
-    if (!q.next()) return Reply::refused(s_.msg.mNoEnt);
+    if (!q.next()) return Reply::refused(nothing);
     const QDate date = q.date(QStringLiteral("TRDATE"));
     const bool backDated = date.isValid() && s_.LTrDate.isValid() && date < s_.LTrDate;
     if (backDated && kind_.backDatedDelete != BackDatedDelete::Allowed &&
         (kind_.backDatedDelete == BackDatedDelete::Refused || !s_.isAdmin()))
         return Reply::refused(s_.msg.mNoDel);
+    const QString voided = kind_.voidText.isEmpty() ? s_.msg.mDeltd : kind_.voidText;
     switch (kind_.voidMark) {
     case VoidMark::ZeroAmount:
-        if (q.decimal(QStringLiteral("AMNT"), 2).units == 0) return Reply::refused(s_.msg.mDeltd);
+        // A void document is kept only where void headers are kept; elsewhere one left from
+        // before may go.
+        if (q.decimal(QStringLiteral("AMNT"), 2).units == 0 && kind_.keepsVoidHeaders(s_)) return Reply::refused(voided);
         break;
     case VoidMark::NoLines:
-        if (kind_.keepsVoidHeaders(s_) && q.integer(QStringLiteral("LINES")) == 0) return Reply::refused(s_.msg.mDeltd);
+        if (kind_.keepsVoidHeaders(s_) && q.integer(QStringLiteral("LINES")) == 0) return Reply::refused(voided);
         break;
     case VoidMark::None:
         break;
     }
+    if (const qint64 by = q.integer(QStringLiteral("POSTEDBY")); by != 0) return Reply::refused(kind_.postedText + QString::number(by));
     if (kind_.protectedNumber != 0 && shown_ == kind_.protectedNumber) return Reply::refused(kind_.protectedText);
     return Reply::ok();
 }

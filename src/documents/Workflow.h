@@ -70,7 +70,8 @@ SaveResult saveDocument(core::Session& s, const DocumentKind& kind, DocumentWrit
                         const SaveOptions& options = {});
 
 // The save's own steps inside a caller's transaction (an import writes many documents in one):
-// the number (the typed one when the kind keeps typed numbers and manual numbering is on,
+// the number (the typed one when the kind keeps typed numbers, manual numbering is on and a
+// number above 0 is given,
 // std::runtime_error numberTakenText when one is on file; otherwise `reserved` while it is still
 // free, else a newly reserved one, left in `reserved` for a retry), then the writer. A unique-key
 // clash comes back as a busy conflict, for the caller's retry. Returns the number.

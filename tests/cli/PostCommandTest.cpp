@@ -2,6 +2,9 @@
 // a day with nothing left to post is an error, and unpost takes the voucher back.
 #include "KvadminRun.h"
 #include "db/Connection.h"
+#include "masters/AccountTotals.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include "support/TestDb.h"
 #include <gtest/gtest.h>
 
@@ -45,4 +48,55 @@ TEST(PostCommand, PostsADayAndTakesItBack)
     ASSERT_EQ(back.status, 0) << back.err.toStdString();
     EXPECT_EQ(value(QStringLiteral("select POSTED from RECPT where RVNO = 901")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
+}
+
+// Receipts and payments brought in from files are numbered, touch no account, and post their day;
+// the accounts then agree with their documents and journal lines.
+TEST(PostCommand, ImportedReceiptsAndPaymentsPostTheirDay)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    QTemporaryDir tmp;
+    const auto file = [&](const char* name, const char* text) {
+        const QString path = tmp.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return path;
+    };
+    const QStringList db{QStringLiteral("--data"), f.dir};
+    const auto value = [&](const QString& sql) {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        return test::scalarText(*year, sql);
+    };
+    const QString before = value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT"));
+    const test::Ran receipts = test::runKvadmin(
+        QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("receipt"),
+                    file("r.csv", "DOC,TRDATE,ACCTNO,CR,TIRMS,CHKNO,DESCR\n"
+                                  "A,2026-05-03,120004,120.5,شـيـك,777,دفعة\n"
+                                  "B,2026-05-03,120003,80,,,سداد\n")} + db);
+    ASSERT_EQ(receipts.status, 0) << receipts.err.toStdString();
+    const test::Ran payments = test::runKvadmin(
+        QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("payment"),
+                    file("p.csv", "DOC,TRDATE,DESC2,ACCTNO,DR,DESCR\n"
+                                  "P,2026-05-03,مصروفات,610001,30,نقل\n"
+                                  "P,2026-05-03,,200005,70,دفعة\n")} + db);
+    ASSERT_EQ(payments.status, 0) << payments.err.toStdString();
+    const test::Ran bad = test::runKvadmin(
+        QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("receipt"),
+                    file("bad.csv", "DOC,ACCTNO,CR\nX,120004,0\n")} + db);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RECPT")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("select DR from PAID")), QStringLiteral("100.00"));
+    EXPECT_EQ(value(QStringLiteral("select CHKNO from RECPT where CR = 120.5")), QStringLiteral("777"));
+    EXPECT_EQ(value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT")), before);
+
+    for (const char* kind : {"receipts", "payments"}) {
+        const test::Ran posted = test::runKvadmin(QStringList{QStringLiteral("post"), QString::fromLatin1(kind),
+                                                              QStringLiteral("--date"), QStringLiteral("2026-05-03")} + db);
+        ASSERT_EQ(posted.status, 0) << posted.err.toStdString();
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS")), QStringLiteral("7")); // 2 × 2 + 2 + 1
+    auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    db::Transaction tr(*year);
+    EXPECT_EQ(masters::accountsOffTheRule(tr), QStringList());
 }

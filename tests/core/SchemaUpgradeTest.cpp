@@ -40,7 +40,8 @@ TEST(SchemaUpgrade, GivesAnOlderYearTheItemSearchTableFilledFromItsItems) {
     db::runScript(*c, QString::fromUtf8(fixture.readAll()));
     ASSERT_EQ(count(*c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ITEMSRCH'"), 0);
     run(*c, {"INSERT INTO STOCK (ITEMNO, DESCR) VALUES ('1', 'Pen blue')",
-             "INSERT INTO STOCK (ITEMNO, DESCR) VALUES ('2', 'قلم')"});
+             "INSERT INTO STOCK (ITEMNO, DESCR) VALUES ('2', 'قلم')",
+             "INSERT INTO RECPT (RVNO, CR) VALUES (41, 10)", "INSERT INTO RECPT (RVNO, CR) VALUES (7, 10)"});
 
     core::upgradeYearDatabase(*c);
     const QStringList filled = {"1|Pen blue", "2|قلم"};
@@ -52,8 +53,15 @@ TEST(SchemaUpgrade, GivesAnOlderYearTheItemSearchTableFilledFromItsItems) {
     EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'IXD_'"
                         " AND RDB$INDEX_TYPE = 1"), 8);
 
+    // Receipts and payments are numbered at save time from now on, after the numbers on file.
+    EXPECT_EQ(count(*c, "SELECT GEN_ID(RVNO_GEN, 0) FROM RDB$DATABASE"), 41);
+    EXPECT_EQ(count(*c, "SELECT GEN_ID(PVNO_GEN, 0) FROM RDB$DATABASE"), 0);
+    EXPECT_EQ(count(*c, "EXECUTE PROCEDURE SPRECPT"), 41);
+    EXPECT_EQ(count(*c, "EXECUTE PROCEDURE SPPAID"), 0);
+
     core::upgradeYearDatabase(*c); // a second run changes nothing
     EXPECT_EQ(searchRows(*c), filled);
+    EXPECT_EQ(count(*c, "SELECT GEN_ID(RVNO_GEN, 0) FROM RDB$DATABASE"), 42);
 
     // The trigger keeps the table from now on.
     run(*c, {"INSERT INTO STOCK (ITEMNO, DESCR) VALUES ('3', 'Ink')", "DELETE FROM STOCK WHERE ITEMNO = '1'"});

@@ -552,7 +552,9 @@ TEST_F(WorkflowTest, EveryKindNamesTablesAndNumberingOfTheYearDatabase)
         EXPECT_EQ(documents::kindForScreen(k->screenClass), k);
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2 = 0 and %3 = 0")
                             .arg(k->headerTable, k->numberColumn, k->amountColumn)), 0);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2 = 0").arg(k->lineTable, k->numberColumn)), 0);
+        if (!k->lineTable.isEmpty()) {
+            EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2 = 0").arg(k->lineTable, k->numberColumn)), 0);
+        }
         EXPECT_EQ(count(QStringLiteral("select count(*) from RDB$PROCEDURE_PARAMETERS where RDB$PROCEDURE_NAME = '%1'"
                                        " and RDB$PARAMETER_NAME = '%2' and RDB$PARAMETER_TYPE = 1")
                             .arg(k->numberProcedure, k->procedureOutput)), 1);
