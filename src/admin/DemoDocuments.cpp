@@ -8,6 +8,8 @@
 #include "documents/DeliveryNote.h"
 #include "documents/IssueVoucher.h"
 #include "documents/ReturnVoucher.h"
+#include "accounting/Posting.h"
+#include "accounting/Vouchers.h"
 #include "documents/PurchaseInvoice.h"
 #include "documents/PurchaseOrder.h"
 #include "documents/Quotation.h"
@@ -224,6 +226,54 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
         documents::ReturnVoucherWriter w(s, v);
         save(documents::returnVoucherKind(), w);
     }
+
+    // A month of receipts from the credit customers and payments to suppliers and for expenses,
+    // every day of it posted to the journal as the posting screens do it.
+    const QDate monthStart = std::max(first, last.addDays(-29));
+    QList<QDate> days;
+    for (int n = 0; n < 12; ++n) {
+        const QDate day = monthStart.addDays(monthStart.daysTo(last) * n / 12);
+        if (!days.contains(day)) days << day;
+        accounting::ReceiptEntry r(s);
+        r.receipt.TRDATE = day;
+        if (!r.selectPayer(customers[(n * 5 + 1) % customers.size()]).ok) continue;
+        r.receipt.CR = core::Money::fromUnits(2500 + 1750 * n); // 25.00 and up
+        if (n % 4 == 1) {
+            r.chooseMethod(accounting::receiptMethods()[1]);
+            r.receipt.CHKNO = QString::number(100231 + n);
+            r.receipt.CHKBANK = QStringLiteral("البنك الأهلي");
+            r.receipt.CHKDATE = day;
+        }
+        r.receipt.DESCR = QStringLiteral("دفعة من الحساب");
+        r.creditDescriptionEntered();
+        if (!r.checkSave().ok) continue;
+        accounting::ReceiptWriter w(s, r);
+        save(documents::receiptKind(), w);
+    }
+    for (int n = 0; n < 5; ++n) {
+        const QDate day = monthStart.addDays(monthStart.daysTo(last) * (2 * n + 1) / 10);
+        if (!days.contains(day)) days << day;
+        accounting::PaymentEntry p(s);
+        p.payment.TRDATE = day;
+        p.payment.DESC2 = n % 2 == 0 ? QStringLiteral("دفعة لمورد") : QStringLiteral("مصروفات نقل");
+        const int i = p.appendLine();
+        accounting::PaymentLine l = p.payment.lines[i];
+        l.ACCTNO = n % 2 == 0 ? QStringLiteral("20%1").arg(1 + n, 4, 10, QLatin1Char('0')) : QStringLiteral("610001");
+        l.DR = core::Money::fromUnits(15000 + 5000 * n);
+        if (!p.postLine(i, l).ok) continue;
+        p.payment.DR = p.payment.linesTotal();
+        if (!p.checkSave().ok) continue;
+        accounting::PaymentWriter w(s, p);
+        save(documents::paymentKind(), w);
+    }
+    std::sort(days.begin(), days.end());
+    for (const QDate& day : days)
+        for (const auto kind : {accounting::PostingKind::Receipts, accounting::PostingKind::Payments}) {
+            const accounting::DayListing listed = accounting::listDay(s, kind, day);
+            if (listed.unpostedCount() == 0) continue;
+            const accounting::PostResult r = accounting::postDay(s, listed);
+            if (!r.ok) throw db::DbError(r.message);
+        }
 }
 
 } // namespace kv::admin

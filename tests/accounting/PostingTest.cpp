@@ -138,7 +138,7 @@ TEST_F(Posting, ADayOfReceiptsAndPaymentsPostsUnpostsAndPostsAgain)
     EXPECT_EQ(value("select count(*) from TRANS where TRNO in (" + QString::number(r.number) + ", " +
                     QString::number(p.number) + ")"),
               QStringLiteral("0"));
-    EXPECT_EQ(value("select count(*) from RECPT where POSTED <> 0"), QStringLiteral("0"));
+    EXPECT_EQ(value("select count(*) from RECPT where TRDATE = '2026-03-15' and POSTED <> 0"), QStringLiteral("0"));
 
     // Posted again: a new number, never one taken back.
     const accounting::PostResult again = accounting::postDay(*session, accounting::listDay(*session, PostingKind::Receipts, kDay));

@@ -85,8 +85,8 @@ TEST(PostCommand, ImportedReceiptsAndPaymentsPostTheirDay)
         QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("receipt"),
                     file("bad.csv", "DOC,ACCTNO,CR\nX,120004,0\n")} + db);
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from RECPT")), QStringLiteral("2"));
-    EXPECT_EQ(value(QStringLiteral("select DR from PAID")), QStringLiteral("100.00"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RECPT where TRDATE = '2026-05-03'")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("select DR from PAID where TRDATE = '2026-05-03'")), QStringLiteral("100.00"));
     EXPECT_EQ(value(QStringLiteral("select CHKNO from RECPT where CR = 120.5")), QStringLiteral("777"));
     EXPECT_EQ(value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT")), before);
 
@@ -95,7 +95,7 @@ TEST(PostCommand, ImportedReceiptsAndPaymentsPostTheirDay)
                                                               QStringLiteral("--date"), QStringLiteral("2026-05-03")} + db);
         ASSERT_EQ(posted.status, 0) << posted.err.toStdString();
     }
-    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS")), QStringLiteral("7")); // 2 × 2 + 2 + 1
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS where TRDATE = '2026-05-03'")), QStringLiteral("7")); // 2 × 2 + 2 + 1
     auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
     db::Transaction tr(*year);
     EXPECT_EQ(masters::accountsOffTheRule(tr), QStringList());

@@ -191,7 +191,7 @@ TEST_F(SalesInvoiceDb, PreviousBalance)
         "insert into TRANS (TRNO, LNO, ACCTNO, DR, CR) values (1, 2, '120010', 70, 10)",
         "insert into TRANS (TRNO, LNO, ACCTNO, DR, CR) values (1, 3, '120010', 5, null)",
         "insert into TRANS (TRNO, LNO, ACCTNO, DR, CR) values (1, 4, '120010', null, 2)",
-        "insert into TRANS (TRNO, LNO, ACCTNO, DR, CR) values (2, 1, '120010', 1000, 0)",
+        "insert into TRANS (TRNO, LNO, ACCTNO, DR, CR) values (9002, 1, '120010', 1000, 0)",
     };
     for (const char* r : rows) exec(QString::fromLatin1(r));
     // The account's totals by the one rule: (500 + 40 + 70 + 5 + 1000) - (100 + 30 + 10 + 2) = 1473;
