@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/ReturnVoucher.h"
+#include "masters/AccountTotals.h"
 #include "db/Connection.h"
 #include "support/TestDb.h"
 #include <QDateTime>
@@ -276,4 +277,49 @@ TEST(InvoiceConcurrency, TwoWorkstationsReturningTheLastUnitsOfALine)
         EXPECT_EQ(text(tr, QStringLiteral("select QTYRET from TRANS3D where INVSEL = %1 and LNO = 1").arg(inv)), QStringLiteral("5.0000"));
         EXPECT_EQ(text(tr, QStringLiteral("select count(*) from TRANS4 where INVSEL = %1").arg(inv)), QStringLiteral("1"));
     }
+}
+
+// Two workstations posting the same day's receipts at the same moment: one journal voucher, every
+// receipt stamped with it, and the accounts counting the day once.
+TEST(InvoiceConcurrency, TwoWorkstationsPostingOneDay)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    constexpr int kRounds = 3;
+    {
+        db::Transaction tr(*s.MainDB);
+        for (int k = 0; k < kRounds; ++k)
+            for (int r = 0; r < 3; ++r)
+                tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
+                                          " (%1, '2026-07-0%2', '1200%3', '110001', %4, 'دفعة', 'نقدية', 0)")
+                               .arg(9100 + 10 * k + r).arg(k + 1).arg(2 + r, 2, 10, QLatin1Char('0')).arg(10 * (r + 1)));
+        tr.commit();
+    }
+    for (int k = 0; k < kRounds; ++k) {
+        SCOPED_TRACE(k);
+        const QString day = QStringLiteral("2026-07-0%1").arg(k + 1);
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+        std::vector<std::unique_ptr<QProcess>> clients;
+        for (int c = 0; c < 2; ++c)
+            clients.push_back(startClient({QStringLiteral("--post"), srv->host, firm->mainDb, day, at}));
+        int posted = 0, refused = 0;
+        for (auto& p : clients) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            const QString err = QString::fromUtf8(p->readAllStandardError()).trimmed();
+            if (p->exitCode() == 0) ++posted;
+            else if (p->exitCode() == 2) ++refused;
+            else ADD_FAILURE() << "exit " << p->exitCode() << ": " << err.toStdString();
+        }
+        EXPECT_EQ(posted, 1);
+        EXPECT_EQ(refused, 1);
+        db::Transaction tr(*s.MainDB);
+        EXPECT_EQ(text(tr, QStringLiteral("select count(distinct TRNO) from TRANS where TRDATE = '%1'").arg(day)), QStringLiteral("1"));
+        EXPECT_EQ(text(tr, QStringLiteral("select count(distinct POSTED) from RECPT where TRDATE = '%1'").arg(day)), QStringLiteral("1"));
+        EXPECT_EQ(text(tr, QStringLiteral("select count(*) from RECPT where TRDATE = '%1' and POSTED = 0").arg(day)), QStringLiteral("0"));
+    }
+    db::Transaction tr(*s.MainDB);
+    EXPECT_EQ(masters::accountsOffTheRule(tr), QStringList());
 }

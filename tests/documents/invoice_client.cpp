@@ -11,10 +11,15 @@
 //
 //   kv_invoice_client --return SERVER MAINDB INVSEL LNO QTY AT
 //
+// Or the receipts of one day posted to the journal, the day listed at once and posted at AT:
+//
+//   kv_invoice_client --post SERVER MAINDB DATE AT
+//
 // Exit status: 0 all saved, 1 bad arguments or no connection, 2 a line or the save was refused
 // (its message on standard error).
 #include "core/Session.h"
 #include "core/Startup.h"
+#include "accounting/Posting.h"
 #include "documents/DocumentKind.h"
 #include "documents/PurchaseInvoice.h"
 #include "documents/ReturnVoucher.h"
@@ -33,11 +38,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    bool purchase = false, returns = false;
+    bool purchase = false, returns = false, post = false;
     int repeat = 1;
     for (;;) {
         if (args.value(1) == QLatin1String("--purchase")) {
             purchase = true;
+            args.removeAt(1);
+        } else if (args.value(1) == QLatin1String("--post")) {
+            post = true;
             args.removeAt(1);
         } else if (args.value(1) == QLatin1String("--return")) {
             returns = true;
@@ -49,9 +57,10 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (args.size() < 6 || (returns && args.size() < 7)) {
+    if ((!post && args.size() < 6) || (post && args.size() < 5) || (returns && args.size() < 7)) {
         std::fprintf(stderr, "usage: kv_invoice_client [--purchase] [--repeat N] SERVER MAINDB ACCTNO COUNT ITEMNO...\n"
-                             "       kv_invoice_client --return SERVER MAINDB INVSEL LNO QTY AT\n");
+                             "       kv_invoice_client --return SERVER MAINDB INVSEL LNO QTY AT\n"
+                             "       kv_invoice_client --post SERVER MAINDB DATE AT\n");
         return 1;
     }
     core::Session s;
@@ -84,6 +93,19 @@ int main(int argc, char** argv)
     options.maxPauseMs = 20;
 
     QDate date(s.CurrYr.trimmed().toInt(), 6, 15);
+    if (post) {
+        const accounting::DayListing day =
+            accounting::listDay(s, accounting::PostingKind::Receipts, QDate::fromString(args[3], Qt::ISODate));
+        const qint64 at = args[4].toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() < at) QThread::usleep(200);
+        const accounting::PostResult r = accounting::postDay(s, day);
+        if (!r.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            return 2;
+        }
+        std::printf("%d\n", r.number);
+        return 0;
+    }
     if (returns) {
         s.gQRetInv = QStringLiteral("T");
         documents::ReturnVoucher v(s);
