@@ -1,4 +1,5 @@
 #include "admin/DocumentImport.h"
+#include "accounting/Notices.h"
 #include "accounting/Vouchers.h"
 #include "core/Csv.h"
 #include "core/Session.h"
@@ -34,6 +35,7 @@ struct Layout {
 
 Layout layoutOf(DocumentFile kind)
 {
+    if (kind == DocumentFile::Notice) return {{"TRDATE", "ACCTNO", "DR", "CR", "DESCR"}, {}, {"DOC", "ACCTNO"}};
     if (kind == DocumentFile::Receipt)
         return {{"TRDATE", "ACCTNO", "ACCTNO2", "CR", "TIRMS", "CHKNO", "CHKBANK", "CHKDATE", "DESCR", "DESC2", "CENTNO"},
                 {},
@@ -431,6 +433,20 @@ Prepared preparePayment(core::Session& s, const QString& key, const std::vector<
     return prepared<accounting::PaymentEntry, accounting::PaymentWriter>(s, key, h, e, p.TRDATE);
 }
 
+Prepared prepareNotice(core::Session& s, const QString& key, const std::vector<Row>& rows)
+{
+    const Row& h = rows.front();
+    if (rows.size() > 1) throw Refusal(rows[1].line, QStringLiteral("a notice has one row: DOC %1 comes again").arg(key));
+    auto e = std::make_shared<accounting::NoticeEntry>(s);
+    if (h.has("TRDATE")) e->notice.TRDATE = dateOf(h, "TRDATE");
+    e->notice.ACCTNO = h["ACCTNO"];
+    e->notice.DR = fixedOf<2>(h, "DR");
+    e->notice.CR = fixedOf<2>(h, "CR");
+    e->notice.DESCR = h["DESCR"];
+    check(e->checkSave(), h.line);
+    return prepared<accounting::NoticeEntry, accounting::NoticeWriter>(s, key, h, e, e->notice.TRDATE);
+}
+
 const documents::DocumentKind& kindOf(DocumentFile kind)
 {
     switch (kind) {
@@ -443,6 +459,7 @@ const documents::DocumentKind& kindOf(DocumentFile kind)
     case DocumentFile::Return: return documents::returnVoucherKind();
     case DocumentFile::Receipt: return documents::receiptKind();
     case DocumentFile::Payment: return documents::paymentKind();
+    case DocumentFile::Notice: return documents::noticeKind();
     }
     return documents::salesInvoiceKind();
 }
@@ -460,6 +477,7 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     else if (name == QLatin1String("return")) *kind = DocumentFile::Return;
     else if (name == QLatin1String("receipt")) *kind = DocumentFile::Receipt;
     else if (name == QLatin1String("payment")) *kind = DocumentFile::Payment;
+    else if (name == QLatin1String("notice")) *kind = DocumentFile::Notice;
     else return false;
     return true;
 }
@@ -557,6 +575,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
             case DocumentFile::Return: ready.push_back(prepareReturn(s, key, rows, previousYear)); break;
             case DocumentFile::Receipt: ready.push_back(prepareReceipt(s, key, rows)); break;
             case DocumentFile::Payment: ready.push_back(preparePayment(s, key, rows)); break;
+            case DocumentFile::Notice: ready.push_back(prepareNotice(s, key, rows)); break;
             }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});

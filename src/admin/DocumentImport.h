@@ -23,6 +23,7 @@
 //             CHKDATE, DESCR, DESC2, CENTNO; one row per voucher
 //   payment:  DOC, TRDATE, ACCTNO2 (empty: the cash account), TIRMS, CHKNO, CHKBANK, CHKDATE, DESC2
 //             (header); ACCTNO, DR, DESCR, CENTNO (lines); the voucher's amount is its lines' sum
+//   notice:   DOC, TRDATE, ACCTNO, DR, CR, DESCR; one row per notice
 // Documents are numbered as on their screens; where the firm types numbers, the next free ones.
 //
 // Each document goes through the rules of its screen (the line rules, the save checks) and then
@@ -39,10 +40,10 @@ namespace kv::core { struct Session; }
 
 namespace kv::admin {
 
-enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote, Return, Receipt, Payment };
+enum class DocumentFile { Sales, Purchase, Issue, PurchaseOrder, Quotation, DeliveryNote, Return, Receipt, Payment, Notice };
 
 // "sales", "purchase", "issue", "purchase-order", "quotation", "delivery-note", "return", "receipt",
-// "payment"; false otherwise.
+// "payment", "notice"; false otherwise.
 bool documentFileKind(const QString& name, DocumentFile* kind);
 
 struct DocumentImportResult {

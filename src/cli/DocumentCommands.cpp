@@ -11,11 +11,11 @@ namespace kv::cli {
 
 int runImportDocuments(const Args& args, Io& io) {
     if (args.positional.size() != 3)
-        throw usageError(QStringLiteral("usage: kvadmin import documents sales|purchase|issue|return|purchase-order|quotation|delivery-note|receipt|payment FILE"));
+        throw usageError(QStringLiteral("usage: kvadmin import documents sales|purchase|issue|return|purchase-order|quotation|delivery-note|receipt|payment|notice FILE"));
     admin::DocumentFile kind;
     if (!admin::documentFileKind(args.positional[1], &kind))
         throw usageError(QStringLiteral("import documents of what kind? sales, purchase, issue, return, purchase-order,"
-                                        " quotation, delivery-note, receipt or payment,"
+                                        " quotation, delivery-note, receipt, payment or notice,"
                                         " not \"%1\"").arg(args.positional[1]));
     QFile f(args.positional[2]);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));

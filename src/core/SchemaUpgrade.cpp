@@ -131,6 +131,12 @@ void upgradeYearDatabase(db::Connection& year) {
     addItemSearchTable(year);
     addNumbering(year, "RECPT", "RVNO");
     addNumbering(year, "PAID", "PVNO");
+    if (!hasTable(year, "NOTICE")) {
+        year.executeImmediate(templateStatement(QStringLiteral("TABLE NOTICE")));
+        year.executeImmediate(templateStatement(QStringLiteral("INDEX IX_NOTICE_ACCTNO")));
+        year.executeImmediate(templateStatement(QStringLiteral("INDEX IX_NOTICE_TRDATE")));
+    }
+    addNumbering(year, "NOTICE", "NOTENO");
     for (const char* index : {"IXD_TRANS1_INVIN", "IXD_TRANS2_INVOUT", "IXD_TRANS3_INVSEL", "IXD_TRANS4_INVRET",
                               "IXD_QREQ_QREQNO", "IXD_QUOT_QUOTNO", "IXD_PORDER_PORDNO", "IXD_TRANS3_TRDATE"})
         if (!hasIndex(year, index))

@@ -30,6 +30,7 @@ struct Session {
     int mQuotNo = 0, mQReqNo = 0, mPordNo = 0;
     QString mDType; // English name of the document screen opened last ("Sales Invoice")
     int cvRvNo = 0, cvPvNo = 0;
+    int cvNoteNo = 0; // the notice the notice screen showed last
     int cPstNo = 0;
     QString mRVPFrm = QStringLiteral("0"), mPVPFrm = QStringLiteral("0");
 

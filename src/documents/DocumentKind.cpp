@@ -204,11 +204,34 @@ const DocumentKind& paymentKind()
     return k;
 }
 
+const DocumentKind& noticeKind()
+{
+    static const DocumentKind k = [] {
+        DocumentKind k = numbered("TNoticeF", "Notice", "NOTICE", "NOTENO", "SPNOTICE", &Session::cvNoteNo);
+        k.lineTable.clear();
+        k.amountColumn = QStringLiteral("(coalesce(DR, 0) + coalesce(CR, 0))");
+        k.insertLatestYearOnly = true;
+        k.addRight = Right::T26;
+        k.deleteRight = Right::T27;
+        k.manualNumberFlag = &Session::gNNotc;
+        k.dateFlag = &Session::gDNotc;
+        k.savesTypedNumber = true;
+        k.backDating = BackDating::UnlessDateEditable;
+        k.backDatedDelete = BackDatedDelete::AdminOnly;
+        k.protectedCondition = QStringLiteral("OBAL = 1");
+        k.protectedText = QStringLiteral("لا يمكن إلغاء الرصيد الافتتاحي.");
+        k.numberTakenText = voucherNumberTaken;
+        k.badNumberText = QStringLiteral("أدخل رقم الاشعار");
+        return k;
+    }();
+    return k;
+}
+
 const std::vector<const DocumentKind*>& allKinds()
 {
     static const std::vector<const DocumentKind*> kinds = {
         &salesInvoiceKind(), &purchaseInvoiceKind(), &issueVoucherKind(), &returnVoucherKind(),
-        &deliveryNoteKind(), &quotationKind(), &purchaseOrderKind(), &receiptKind(), &paymentKind(),
+        &deliveryNoteKind(), &quotationKind(), &purchaseOrderKind(), &receiptKind(), &paymentKind(), &noticeKind(),
     };
     return kinds;
 }

@@ -80,6 +80,7 @@ struct DocumentKind {
     BackDatedDelete backDatedDelete = BackDatedDelete::Refused;
     VoidMark voidMark = VoidMark::ZeroAmount;
     int protectedNumber = 0;    // a document that is never deleted (0: none)
+    QString protectedCondition; // or a condition on the header row marking such documents ("OBAL = 1")
     QString protectedText;      // and what Delete says about it
     // A delete keeps a void header (false: under manual numbering the header goes and its number
     // is free again).
@@ -130,6 +131,8 @@ const DocumentKind& purchaseOrderKind();
 // effect and reach the accounts only when posted.
 const DocumentKind& receiptKind();
 const DocumentKind& paymentKind();
+// Debit and credit notices: saved and deleted with their account's totals at once.
+const DocumentKind& noticeKind();
 
 // Every kind, in the order above.
 const std::vector<const DocumentKind*>& allKinds();

@@ -411,11 +411,15 @@ Reply Workflow::checkRemove()
                               ? QStringLiteral("0")
                               : QStringLiteral("(select count(*) from %1 where %2 = :N)").arg(kind_.lineTable, kind_.numberColumn);
     const QString posted = kind_.postedColumn.isEmpty() ? QStringLiteral("0") : QStringLiteral("coalesce(%1, 0)").arg(kind_.postedColumn);
-    Query q(tr, QStringLiteral("select TRDATE, %1 as AMNT, %4 as LINES, %5 as POSTEDBY from %2 where %3 = :N")
-                    .arg(kind_.amountColumn, kind_.headerTable, kind_.numberColumn, lines, posted));
+    const QString protectedRow = kind_.protectedCondition.isEmpty()
+                                     ? QStringLiteral("0")
+                                     : QStringLiteral("case when %1 then 1 else 0 end").arg(kind_.protectedCondition);
+    Query q(tr, QStringLiteral("select TRDATE, %1 as AMNT, %4 as LINES, %5 as POSTEDBY, %6 as PROTECTED from %2 where %3 = :N")
+                    .arg(kind_.amountColumn, kind_.headerTable, kind_.numberColumn, lines, posted, protectedRow));
     q.bind(QStringLiteral("N"), shown_);
     q.execute();
     if (!q.next()) return Reply::refused(nothing);
+    if (q.integer(QStringLiteral("PROTECTED")) != 0) return Reply::refused(kind_.protectedText);
     const QDate date = q.date(QStringLiteral("TRDATE"));
     const bool backDated = date.isValid() && s_.LTrDate.isValid() && date < s_.LTrDate;
     if (backDated && kind_.backDatedDelete != BackDatedDelete::Allowed &&

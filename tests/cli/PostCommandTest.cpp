@@ -2,6 +2,7 @@
 // a day with nothing left to post is an error, and unpost takes the voucher back.
 #include "KvadminRun.h"
 #include "db/Connection.h"
+#include "core/Money.h"
 #include "masters/AccountTotals.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +97,14 @@ TEST(PostCommand, ImportedReceiptsAndPaymentsPostTheirDay)
         ASSERT_EQ(posted.status, 0) << posted.err.toStdString();
     }
     EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS where TRDATE = '2026-05-03'")), QStringLiteral("7")); // 2 × 2 + 2 + 1
+    // A notice changes its account at once.
+    const QString customer = value(QStringLiteral("select DR from ACCT where ACCTNO = '120004'"));
+    const test::Ran notice = test::runKvadmin(
+        QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("notice"),
+                    file("n.csv", "DOC,TRDATE,ACCTNO,DR,DESCR\nN1,2026-05-04,120004,15,تسوية\n")} + db);
+    ASSERT_EQ(notice.status, 0) << notice.err.toStdString();
+    EXPECT_EQ(*core::Money::parse(value(QStringLiteral("select DR from ACCT where ACCTNO = '120004'"))),
+              *core::Money::parse(customer) + core::Money::fromInt(15));
     auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
     db::Transaction tr(*year);
     EXPECT_EQ(masters::accountsOffTheRule(tr), QStringList());

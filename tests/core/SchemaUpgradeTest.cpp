@@ -58,6 +58,9 @@ TEST(SchemaUpgrade, GivesAnOlderYearTheItemSearchTableFilledFromItsItems) {
     EXPECT_EQ(count(*c, "SELECT GEN_ID(PVNO_GEN, 0) FROM RDB$DATABASE"), 0);
     EXPECT_EQ(count(*c, "EXECUTE PROCEDURE SPRECPT"), 41);
     EXPECT_EQ(count(*c, "EXECUTE PROCEDURE SPPAID"), 0);
+    // And the notices have their table and numbers.
+    EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM NOTICE"), 0);
+    EXPECT_EQ(count(*c, "EXECUTE PROCEDURE SPNOTICE"), 0);
 
     core::upgradeYearDatabase(*c); // a second run changes nothing
     EXPECT_EQ(searchRows(*c), filled);

@@ -56,8 +56,9 @@ TEST_F(Search, ItemTextsSelectPrefixOrContainment)
         q->setText(QString::fromUtf8(r.typed));
         EXPECT_EQ(keys(q->fetch(0, 50)), r.expected) << r.typed;
         EXPECT_EQ(q->count(), r.expected.size()) << r.typed;
-        if (*r.typed) // the text travels as a parameter
+        if (*r.typed) { // the text travels as a parameter
             EXPECT_EQ(q->parameters(), (QList<std::pair<QString, QString>>{{"T", QString::fromUtf8(r.typed)}})) << r.typed;
+        }
     }
 }
 

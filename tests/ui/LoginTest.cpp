@@ -64,8 +64,9 @@ TEST_F(LoginDialog, LastUserFileChoosesTheUserAndThePrintLayouts)
         ui::TSLoginF login(*session);
         auto* users = login.findChild<QComboBox*>(QStringLiteral("DBLCUsers"));
         EXPECT_EQ(users->currentIndex() >= 0, c.preselected);
-        if (c.preselected)
+        if (c.preselected) {
             EXPECT_EQ(users->currentText(), last.user);
+        }
         EXPECT_EQ(session->mRVPFrm, QString::fromLatin1(c.expectRv));
         EXPECT_EQ(session->mPVPFrm, QString::fromLatin1(c.expectPv));
     }

@@ -735,6 +735,22 @@ CREATE TABLE PAID (
 CREATE INDEX IX_PAID_TRDATE ON PAID (TRDATE);
 CREATE INDEX IX_PAID_ACCTNO ON PAID (ACCTNO);
 
+-- Debit and credit notices: an amount charged or credited to one account at once (not through
+-- the journal); OBAL = 1 on the opening balances a new year writes.
+CREATE TABLE NOTICE (
+  NOTENO     INTEGER NOT NULL,
+  TRDATE     DATE,
+  ACCTNO     VARCHAR(9),
+  DR         NUMERIC(18,2),
+  CR         NUMERIC(18,2),
+  DESCR      VARCHAR(40),
+  OBAL       SMALLINT,
+  USERID     VARCHAR(12),
+  CONSTRAINT PK_NOTICE PRIMARY KEY (NOTENO)
+);
+CREATE INDEX IX_NOTICE_ACCTNO ON NOTICE (ACCTNO);
+CREATE INDEX IX_NOTICE_TRDATE ON NOTICE (TRDATE);
+
 -- Payment voucher lines: one debited account each.
 CREATE TABLE PAIDD (
   PVNO       INTEGER NOT NULL,
@@ -1068,6 +1084,7 @@ CREATE GENERATOR PORDNO_GEN;
 CREATE GENERATOR TRNO_GEN;
 CREATE GENERATOR RVNO_GEN;
 CREATE GENERATOR PVNO_GEN;
+CREATE GENERATOR NOTENO_GEN;
 
 SET TERM ^ ;
 
@@ -1149,6 +1166,14 @@ RETURNS (LPVNO INTEGER)
 AS
 BEGIN
   LPVNO = GEN_ID(PVNO_GEN, 1) - 1;
+END^
+
+-- Notices.
+CREATE PROCEDURE SPNOTICE
+RETURNS (LNOTENO INTEGER)
+AS
+BEGIN
+  LNOTENO = GEN_ID(NOTENO_GEN, 1) - 1;
 END^
 
 /* ---------------------------------------------------------------------------
