@@ -112,7 +112,7 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
         // Administrator only.
         {opName, opPass, "المقارنة بالجرد الفعلي", Expect::AdminOnly},
         // No right needed.
-        {opName, opPass, "ســنـدات الـقـبـــض", Expect::NotAvailable},
+        {opName, opPass, "بيـان ضريبة المبيعات", Expect::NotAvailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user.toStdString() + " / " + c.caption);

@@ -4,6 +4,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/core/CPWord.h"
 #include "ui/core/SUsers.h"
+#include "ui/accounting/Recpt.h"
 #include "ui/documents/POrder.h"
 #include "ui/documents/QtyIn.h"
 #include "ui/documents/QtyOut.h"
@@ -63,7 +64,7 @@ const CommandDef table[] = {
     {M::Transactions, "", "إذن تسـليم بضـاعة", "TQtyReqF", "F6", "", 0, {}, G::None, openScreen<TQtyReqF>},
     {M::Transactions, "", "عــروض الأســـعـار", "TQuotF", "F7", "", 0, {}, G::None, openScreen<TQuotF>},
     {M::Transactions, "", "أوامــــر الـشـــــراء", "TPOrderF", "F8", "", 0, {}, G::None, openScreen<TPOrderF>},
-    {M::Transactions, "", "ســنـدات الـقـبـــض", "TRecptF", "F9", "", 0, {}, G::None, nullptr},
+    {M::Transactions, "", "ســنـدات الـقـبـــض", "TRecptF", "F9", "", 0, {}, G::None, openScreen<TRecptF>},
     {M::Transactions, "", "ســنـدات الـصـــرف", "TPaidF", "F10", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "إشعارات الـقـيــــود", "TNoticeF", "F11", "", 0, {}, G::None, nullptr},
     {M::Transactions, "", "تـسـجـيـل خــــروج", "TSLoginF", "F12", "", 0, {}, G::None, logOff},

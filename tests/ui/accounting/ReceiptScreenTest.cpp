@@ -1,0 +1,61 @@
+// The receipt screen over the demo firm: a receipt typed and saved under the next number touches
+// no account; Delete then cancels it, keeping its number with amount 0.
+#include "../UiTest.h"
+
+#include "db/Connection.h"
+#include "ui/accounting/Recpt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace kv;
+using kv::test::ModalScript;
+
+TEST(ReceiptScreen, SaveThenCancelTheReceipt)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto session = test::openSession(folder);
+    session->msg.load(0);
+    session->UNM = QStringLiteral("ADMIN");
+    session->vAdmin = QStringLiteral("SV");
+    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
+    const QString totals = value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT"));
+
+    ui::TRecptF w(*session);
+    w.SBInsert->trigger();
+    ASSERT_NE(w.entry(), nullptr);
+    EXPECT_EQ(w.DBEAcctNo2->text(), session->jAcctNo.trimmed());
+    w.DBEAcctNo->setText(QStringLiteral("120004"));
+    w.payerEntered();
+    EXPECT_FALSE(w.LblAcctName->text().isEmpty());
+    w.DBECr->setText(QStringLiteral("250.5"));
+    w.DBCTirms->setCurrentIndex(1);
+    w.DBEChkNo->setText(QStringLiteral("12345"));
+    w.DBEDescr->setText(QStringLiteral("دفعة على الحساب"));
+    w.descriptionEntered();
+    EXPECT_EQ(w.DBEDesc2->text(), QStringLiteral("دفعة على الحساب"));
+    kv::test::snapshot(&w, QStringLiteral("receipt"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // save?
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+    }
+    const int saved = w.workflow().shown();
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(value(QStringLiteral("select CR || ' ' || CHKNO || ' ' || ACCTNO from RECPT where RVNO = %1").arg(saved)),
+              QStringLiteral("250.50 12345 120004"));
+    EXPECT_EQ(value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT")), totals);
+
+    ASSERT_TRUE(w.SBDelete->isEnabled());
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // delete?
+        w.SBDelete->trigger();
+    }
+    EXPECT_EQ(value(QStringLiteral("select CR from RECPT where RVNO = %1").arg(saved)), QStringLiteral("0.00"));
+    EXPECT_EQ(w.DBECr->text(), QStringLiteral("0.00"));
+}
