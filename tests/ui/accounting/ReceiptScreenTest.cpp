@@ -3,6 +3,7 @@
 #include "../UiTest.h"
 
 #include "db/Connection.h"
+#include "ui/accounting/Notice.h"
 #include "ui/accounting/Recpt.h"
 
 #include <QAction>
@@ -58,4 +59,43 @@ TEST(ReceiptScreen, SaveThenCancelTheReceipt)
     }
     EXPECT_EQ(value(QStringLiteral("select CR from RECPT where RVNO = %1").arg(saved)), QStringLiteral("0.00"));
     EXPECT_EQ(w.DBECr->text(), QStringLiteral("0.00"));
+}
+
+// The notice screen: a notice saved changes its account at once; deleted, it changes it back.
+TEST(NoticeScreen, SaveThenDelete)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto session = test::openSession(folder);
+    session->msg.load(0);
+    session->UNM = QStringLiteral("ADMIN");
+    session->vAdmin = QStringLiteral("SV");
+    session->gDNotc = QStringLiteral("T");
+    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
+    const QString before = value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'"));
+
+    ui::TNoticeF w(*session);
+    w.SBInsert->trigger();
+    ASSERT_NE(w.entry(), nullptr);
+    w.DBEAcctNo->setText(QStringLiteral("120004"));
+    w.accountEntered();
+    w.DBEDr->setText(QStringLiteral("100"));
+    w.DBECr->setText(QStringLiteral("50"));
+    w.DBEDescr->setText(QStringLiteral("تسوية"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // save?
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+    }
+    const int saved = w.workflow().shown();
+    ASSERT_GT(saved, 0);
+    EXPECT_NE(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // delete?
+        w.SBDelete->trigger();
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from NOTICE where NOTENO = %1").arg(saved)), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
 }

@@ -1,0 +1,200 @@
+#include "ui/accounting/Notice.h"
+
+#include "core/Session.h"
+#include "db/Connection.h"
+#include "documents/DocumentKind.h"
+#include "masters/Accounts.h"
+#include "ui/common/EnterMovesNext.h"
+#include "ui/common/Format.h"
+#include "ui/common/MessageBox.h"
+#include "ui/documents/DocumentFields.h"
+#include "ui/masters/MasterUi.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kv::ui {
+
+using accounting::Notice;
+using core::Money;
+using documents::Outcome;
+
+TNoticeF::TNoticeF(core::Session& session, QWidget* parent) : DocumentWindow(session, documents::noticeKind(), parent)
+{
+    setWindowTitle(QStringLiteral("إشعارات الـقـيــــود"));
+    auto* g = new QGridLayout;
+    const auto caption = [this](const char* t) { return new QLabel(QString::fromUtf8(t), this); };
+    DBENoteNo = edit(this, QStringLiteral("DBENoteNo"), 9, 130);
+    DBEDate = new QDateEdit(this);
+    DBEDate->setObjectName(QStringLiteral("DBEDate"));
+    prepareDateEdit(DBEDate);
+    DBEAcctNo = edit(this, QStringLiteral("DBEAcctNo"), 9, 130);
+    LblAcctName = display(this, QStringLiteral("LblAcctName"), 260);
+    DBEDr = edit(this, QStringLiteral("DBEDr"), 16, 160);
+    DBECr = edit(this, QStringLiteral("DBECr"), 16, 160);
+    for (QLineEdit* f : {DBEDr, DBECr}) prepareFigureEdit(f);
+    DBEDescr = edit(this, QStringLiteral("DBEDescr"), 40);
+    LblUser = display(this, QStringLiteral("LblUser"), 120);
+    LblOpening = new QLabel(this);
+    LblOpening->setObjectName(QStringLiteral("LblOpening"));
+    LblOpening->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+
+    g->setColumnStretch(2, 1);
+    int row = 0;
+    const auto line = [&](const char* text, QWidget* field, QWidget* beside = nullptr) {
+        g->addWidget(caption(text), row, 0);
+        g->addWidget(field, row, 1);
+        if (beside) g->addWidget(beside, row, 2, Qt::AlignLeft); // beside its field, right to left
+        ++row;
+    };
+    line("رقـــم الإشـعار", DBENoteNo, LblOpening);
+    line("الــتـــــــاريـــخ", DBEDate);
+    line("رقـم الحساب", DBEAcctNo, LblAcctName);
+    line("مـبــلـغ مــديــن", DBEDr);
+    line("مـبــلـغ دائـــــن", DBECr);
+    g->addWidget(caption("الــبـــيــــــــــان"), row, 0);
+    g->addWidget(DBEDescr, row++, 1, 1, 2);
+    line("إعداد", LblUser);
+    body->addLayout(g);
+    body->addStretch(1);
+
+    masters_ui::onLeave(DBEAcctNo, [this] { accountEntered(); });
+    addShortcuts(this, s_, {{QKeySequence(Qt::Key_F4), [this] { search(); }}});
+    EnterMovesNext::install(this);
+    resize(760, 420);
+    openWorkflow();
+}
+
+TNoticeF::~TNoticeF() = default;
+
+void TNoticeF::setEditable(bool editable)
+{
+    const documents::Buttons b = flow_.buttons();
+    DBENoteNo->setReadOnly(!(editable && b.numberEditable));
+    DBEDate->setReadOnly(!(editable && b.dateEditable));
+    for (QLineEdit* e : {DBEAcctNo, DBEDr, DBECr, DBEDescr}) e->setReadOnly(!editable);
+}
+
+void TNoticeF::showNotice(const Notice& n)
+{
+    DBENoteNo->setText(numberText(n.NOTENO));
+    DBEDate->setDate(n.TRDATE.isValid() ? n.TRDATE : QDate::currentDate());
+    DBEAcctNo->setText(n.ACCTNO);
+    const auto a = n.ACCTNO.isEmpty() ? std::nullopt : masters::AccountRepository(s_).find(n.ACCTNO);
+    LblAcctName->setText(a ? a->ACCTNAME : QString());
+    DBEDr->setText(n.NOTENO > 0 ? m2(n.DR) : QString());
+    DBECr->setText(n.NOTENO > 0 ? m2(n.CR) : QString());
+    DBEDescr->setText(n.DESCR);
+    LblUser->setText(n.USERID);
+    LblOpening->setText(n.OBAL == 1 ? QStringLiteral("رصيد افتتاحي") : QString());
+}
+
+void TNoticeF::showDocument(int number)
+{
+    shown_.reset();
+    if (number > 0) {
+        db::Transaction tr(*s_.MainDB);
+        shown_ = accounting::loadNotice(tr, number);
+    }
+    showNotice(shown_ ? *shown_ : Notice{});
+}
+
+void TNoticeF::startEntry()
+{
+    entry_ = std::make_unique<accounting::NoticeEntry>(s_);
+    shown_.reset();
+    entry_->notice.NOTENO = flow_.entry().number;
+    entry_->notice.TRDATE = flow_.entry().date;
+    showNotice(entry_->notice);
+    DBEDr->clear();
+    DBECr->clear();
+    setEditable(true);
+    (DBENoteNo->isReadOnly() ? DBEAcctNo : DBENoteNo)->setFocus();
+}
+
+void TNoticeF::endEntry() { entry_.reset(); }
+
+void TNoticeF::accountEntered()
+{
+    if (!entry_ || DBEAcctNo->isReadOnly()) return;
+    const QString typed = DBEAcctNo->text().trimmed();
+    if (typed.isEmpty()) return;
+    const Outcome o = entry_->selectAccount(typed);
+    if (!o.ok) {
+        showOutcome(this, o);
+        DBEAcctNo->setFocus();
+        return;
+    }
+    const auto a = masters::AccountRepository(s_).find(entry_->notice.ACCTNO);
+    LblAcctName->setText(a ? a->ACCTNAME : QString());
+}
+
+void TNoticeF::search()
+{
+    if (!entry_ || !DBEAcctNo->hasFocus()) return;
+    const auto acct = searchAccount(s_, this);
+    if (!acct) return;
+    DBEAcctNo->setText(*acct);
+    accountEntered();
+}
+
+void TNoticeF::focusField(const QString& field)
+{
+    if (field == QLatin1String("NOTENO")) (DBENoteNo->isReadOnly() ? DBEAcctNo : DBENoteNo)->setFocus();
+    else if (field == QLatin1String("TRDATE")) DBEDate->setFocus();
+    else if (field == QLatin1String("ACCTNO")) DBEAcctNo->setFocus();
+    else DBEDr->setFocus();
+}
+
+bool TNoticeF::hasUnsavedWork() const
+{
+    return entry_ && (!DBEAcctNo->text().trimmed().isEmpty() || !DBEDr->text().trimmed().isEmpty() ||
+                      !DBECr->text().trimmed().isEmpty());
+}
+
+bool TNoticeF::saveEntry()
+{
+    Notice& n = entry_->notice;
+    n.NOTENO = DBENoteNo->text().trimmed().toInt();
+    n.TRDATE = DBEDate->date();
+    n.ACCTNO = DBEAcctNo->text().trimmed();
+    n.DESCR = DBEDescr->text();
+    const auto dr = parsed<Money>(DBEDr->text());
+    const auto cr = parsed<Money>(DBECr->text());
+    if (!dr || !cr) {
+        showError(this, documents::text::badAmount());
+        (dr ? DBECr : DBEDr)->setFocus();
+        return false;
+    }
+    n.DR = *dr;
+    n.CR = *cr;
+    const Outcome c = entry_->checkSave();
+    if (!c.ok) {
+        showOutcome(this, c);
+        focusField(c.field);
+        return false;
+    }
+    if (!askYesNo(this, s_.msg.mUSave)) return false;
+    flow_.entry().number = n.NOTENO;
+    flow_.entry().date = n.TRDATE;
+    accounting::NoticeWriter writer(s_, *entry_);
+    const documents::SaveResult r = flow_.save(writer);
+    if (!r.ok()) {
+        if (!r.message.isEmpty()) showError(this, r.message);
+        focusField(r.field.isEmpty() ? QStringLiteral("NOTENO") : r.field);
+        return false;
+    }
+    return true;
+}
+
+void TNoticeF::afterSave()
+{
+    armDelete(); // a notice typed wrongly is deleted and typed again
+    refresh();
+}
+
+std::unique_ptr<documents::DocumentWriter> TNoticeF::voidWriter() { return std::make_unique<accounting::NoticeWriter>(s_); }
+
+} // namespace kv::ui
