@@ -14,6 +14,7 @@
 #include "ui/documents/QtyOut.h"
 #include "ui/documents/QtyRet.h"
 #include "ui/accounting/Notice.h"
+#include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
 #include "ui/documents/QtyReq.h"
 #include "ui/documents/Quot.h"
@@ -237,7 +238,7 @@ std::pair<const char*, std::function<QDialog*(core::Session&)>> screen(const cha
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
-                         ::testing::Values(screen<ui::TQtySoldF>("TQtySoldF"), screen<ui::TQtyInF>("TQtyInF"), screen<ui::TPOrderF>("TPOrderF"), screen<ui::TQtyOutF>("TQtyOutF"), screen<ui::TQtyRetF>("TQtyRetF"), screen<ui::TRecptF>("TRecptF"), screen<ui::TNoticeF>("TNoticeF"), screen<ui::TQuotF>("TQuotF"), screen<ui::TQtyReqF>("TQtyReqF"), screen<ui::TStockF>("TStockF"),
+                         ::testing::Values(screen<ui::TQtySoldF>("TQtySoldF"), screen<ui::TQtyInF>("TQtyInF"), screen<ui::TPOrderF>("TPOrderF"), screen<ui::TQtyOutF>("TQtyOutF"), screen<ui::TQtyRetF>("TQtyRetF"), screen<ui::TRecptF>("TRecptF"), screen<ui::TNoticeF>("TNoticeF"), screen<ui::TPaidF>("TPaidF"), screen<ui::TQuotF>("TQuotF"), screen<ui::TQtyReqF>("TQtyReqF"), screen<ui::TStockF>("TStockF"),
                                            screen<ui::TSAcctF>("TSAcctF"), screen<ui::TSalRepF>("TSalRepF"),
                                            screen<ui::TMStockF>("TMStockF"), screen<ui::TSUsersF>("TSUsersF"),
                                            screen<ui::TPrtSetF>("TPrtSetF"), screen<ui::TItmSrchF>("TItmSrchF")),

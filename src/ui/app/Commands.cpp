@@ -5,6 +5,7 @@
 #include "ui/core/CPWord.h"
 #include "ui/core/SUsers.h"
 #include "ui/accounting/Notice.h"
+#include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
 #include "ui/documents/POrder.h"
 #include "ui/documents/QtyIn.h"
@@ -66,7 +67,7 @@ const CommandDef table[] = {
     {M::Transactions, "", "عــروض الأســـعـار", "TQuotF", "F7", "", 0, {}, G::None, openScreen<TQuotF>},
     {M::Transactions, "", "أوامــــر الـشـــــراء", "TPOrderF", "F8", "", 0, {}, G::None, openScreen<TPOrderF>},
     {M::Transactions, "", "ســنـدات الـقـبـــض", "TRecptF", "F9", "", 0, {}, G::None, openScreen<TRecptF>},
-    {M::Transactions, "", "ســنـدات الـصـــرف", "TPaidF", "F10", "", 0, {}, G::None, nullptr},
+    {M::Transactions, "", "ســنـدات الـصـــرف", "TPaidF", "F10", "", 0, {}, G::None, openScreen<TPaidF>},
     {M::Transactions, "", "إشعارات الـقـيــــود", "TNoticeF", "F11", "", 0, {}, G::None, openScreen<TNoticeF>},
     {M::Transactions, "", "تـسـجـيـل خــــروج", "TSLoginF", "F12", "", 0, {}, G::None, logOff},
     {M::Transactions, "", "إنهــــاء", "Close", "", "خروج", 1, {}, G::None, exitProgram},

@@ -4,6 +4,7 @@
 
 #include "db/Connection.h"
 #include "ui/accounting/Notice.h"
+#include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
 
 #include <QAction>
@@ -98,4 +99,52 @@ TEST(NoticeScreen, SaveThenDelete)
     }
     EXPECT_EQ(value(QStringLiteral("select count(*) from NOTICE where NOTENO = %1").arg(saved)), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
+}
+
+// The payment screen: lines typed in the grid must add up to the amount before the save.
+TEST(PaymentScreen, LinesAddUpThenSave)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto session = test::openSession(folder);
+    session->msg.load(0);
+    session->UNM = QStringLiteral("ADMIN");
+    session->vAdmin = QStringLiteral("SV");
+    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
+
+    ui::TPaidF w(*session);
+    w.SBInsert->trigger();
+    ASSERT_NE(w.entry(), nullptr);
+    w.DBEDr->setText(QStringLiteral("300"));
+    w.amountEntered();
+    w.DBEDesc2->setText(QStringLiteral("مصروفات"));
+    const std::pair<const char*, const char*> lines[] = {{"610001", "100"}, {"200005", "150"}};
+    int row = 0;
+    for (const auto& [acct, amount] : lines) {
+        w.Grid->item(row, ui::TPaidF::ColAcct)->setText(QString::fromLatin1(acct));
+        w.Grid->item(row, ui::TPaidF::ColAmount)->setText(QString::fromLatin1(amount));
+        ++row;
+    }
+    EXPECT_EQ(w.LblTotal->text(), QStringLiteral("250.00"));
+    EXPECT_EQ(w.LblDifference->text(), QStringLiteral("50.00"));
+    kv::test::snapshot(&w, QStringLiteral("payment"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // the lines do not add up
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, accounting::text::linesDoNotAddUp());
+    }
+    w.Grid->item(2, ui::TPaidF::ColAcct)->setText(QStringLiteral("610001"));
+    w.Grid->item(2, ui::TPaidF::ColAmount)->setText(QStringLiteral("50"));
+    EXPECT_TRUE(w.LblDifference->text().isEmpty());
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()); // save?
+        w.SBPost->trigger();
+    }
+    const int saved = w.workflow().shown();
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) || ' ' || sum(DR) from PAIDD where PVNO = %1").arg(saved)),
+              QStringLiteral("3 300.00"));
 }
