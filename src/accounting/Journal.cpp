@@ -174,4 +174,20 @@ void deleteJournalVoucher(db::Transaction& tr, int number)
     tr.execute(QStringLiteral("delete from TRANS where TRNO = :N"), {{"N", db::toValue(number)}});
 }
 
+std::optional<int> toggleCollectionMark(db::Transaction& tr, int number, int lno)
+{
+    db::Query q(tr, QStringLiteral("select CR, SALRID, MNTH from TRANS where TRNO = :N and LNO = :L with lock"));
+    q.bind(QStringLiteral("N"), number).bind(QStringLiteral("L"), lno).execute();
+    if (!q.next()) return std::nullopt;
+    const Money cr = Money::fromDecimal(q.decimal(QStringLiteral("CR"), 2));
+    const bool salesman = !q.text(QStringLiteral("SALRID")).trimmed().isEmpty();
+    const int mark = int(q.integer(QStringLiteral("MNTH")));
+    while (q.next()) {}
+    if (cr.isZero() || !salesman) return std::nullopt;
+    const int next = mark == 0 || mark == 14 ? 13 : 14;
+    tr.execute(QStringLiteral("update TRANS set MNTH = :M where TRNO = :N and LNO = :L"),
+               {{"M", db::toValue(next)}, {"N", db::toValue(number)}, {"L", db::toValue(lno)}});
+    return next;
+}
+
 } // namespace kv::accounting

@@ -66,6 +66,11 @@ QList<JournalLine> loadJournalVoucher(db::Transaction& tr, int number);
 // when a line is locked ("هذا القيد مقفل") or the voucher has no lines ("لا توجد سجلات حاليا.").
 void deleteJournalVoucher(db::Transaction& tr, int number);
 
+// The collection mark of a line (MNTH): a credit line with a salesman is excluded from the
+// salesman's collection (13) or included again (14), by turns; other lines are not marked.
+// Returns the new mark, or nullopt when the line cannot be marked.
+std::optional<int> toggleCollectionMark(db::Transaction& tr, int number, int lno);
+
 namespace text {
 inline QString badJournalNumber() { return QStringLiteral("رقم القيد غير صحيح"); }
 inline QString journalNumberTaken() { return QStringLiteral("رقم القيد موجود مسبقا."); }

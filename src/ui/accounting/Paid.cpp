@@ -9,6 +9,8 @@
 #include "ui/common/MessageBox.h"
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
+#include "ui/accounting/Posting.h"
+#include "ui/common/Browse.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -115,6 +117,13 @@ TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session
     addShortcuts(this, s_,
                  {{QKeySequence(Qt::Key_F4), [this] { search(); }},
                   {QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { deleteLine(); }}});
+    // The day's payments to the general journal.
+    SBLedger = addCommand(bar_, QStringLiteral("ترحيل"), QStringLiteral("SBLedger"), {}, [this] {
+        if (flow_.state() != documents::State::Browse || !s_.allowed(core::Right::T23)) return;
+        TPostingF posting(s_, accounting::PostingKind::Payments, this);
+        posting.exec();
+        refresh();
+    });
     EnterMovesNext::install(this);
     resize(960, 640);
     openWorkflow();

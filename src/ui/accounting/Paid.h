@@ -39,6 +39,7 @@ public:
     EntryGrid* Grid = nullptr;
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
+    QAction* SBLedger = nullptr; // "ترحيل": the posting screen
 
     accounting::PaymentEntry* entry() { return entry_.get(); }
 

@@ -9,6 +9,8 @@
 #include "ui/common/MessageBox.h"
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
+#include "ui/accounting/Posting.h"
+#include "ui/common/Browse.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -92,6 +94,13 @@ TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(sessi
     masters_ui::onLeave(DBECentNo, [this] { costCentreEntered(); });
     connect(DBCTirms, &QComboBox::currentIndexChanged, this, [this] { methodChosen(); });
     addShortcuts(this, s_, {{QKeySequence(Qt::Key_F4), [this] { search(); }}});
+    // The day's receipts to the general journal.
+    SBLedger = addCommand(bar_, QStringLiteral("ترحيل"), QStringLiteral("SBLedger"), {}, [this] {
+        if (flow_.state() != documents::State::Browse || !s_.allowed(core::Right::T15)) return;
+        TPostingF posting(s_, accounting::PostingKind::Receipts, this);
+        posting.exec();
+        refresh();
+    });
     EnterMovesNext::install(this);
     resize(820, 600);
     openWorkflow();

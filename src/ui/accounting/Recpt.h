@@ -39,6 +39,7 @@ public:
     QLabel* LblCentName = nullptr;
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
+    QAction* SBLedger = nullptr; // "ترحيل": the posting screen
 
     accounting::ReceiptEntry* entry() { return entry_.get(); }
     const std::optional<accounting::Receipt>& shownReceipt() const { return shown_; }

@@ -5,10 +5,14 @@
 #include "db/Connection.h"
 #include "ui/accounting/Notice.h"
 #include "ui/accounting/Paid.h"
+#include "ui/accounting/Posting.h"
 #include "ui/accounting/Recpt.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -147,4 +151,62 @@ TEST(PaymentScreen, LinesAddUpThenSave)
     ASSERT_GT(saved, 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) || ' ' || sum(DR) from PAIDD where PVNO = %1").arg(saved)),
               QStringLiteral("3 300.00"));
+}
+
+// The posting screen lists a day, posts it through the posting dialog, and takes the posting back
+// through the journal voucher viewer.
+TEST(PostingScreen, PostAndTakeBackADay)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto session = test::openSession(folder);
+    session->msg.load(0);
+    session->UNM = QStringLiteral("ADMIN");
+    session->vAdmin = QStringLiteral("SV");
+    {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
+                                  " (901, '2026-02-10', '120004', '110001', 60, 'دفعة', 'نقدية', 0)"));
+        tr.commit();
+    }
+    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
+    const QString before = value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'"));
+
+    ui::TPostingF w(*session, accounting::PostingKind::Receipts);
+    w.findOldest();
+    EXPECT_EQ(w.DBEDate->date(), QDate(2026, 2, 10));
+    w.listDay();
+    ASSERT_EQ(w.Grid->rowCount(), 1);
+    EXPECT_EQ(w.LblTotal->text(), QStringLiteral("60.00"));
+    ASSERT_TRUE(w.BtnPost->isEnabled());
+    {
+        ModalScript script;
+        script.then([](QWidget* d) {
+                  kv::test::snapshot(d, QStringLiteral("posting_dialog"));
+                  ModalScript::press(QStringLiteral("BBPost"))(d);
+              })
+            .then(ModalScript::ok())  // save the voucher?
+            .then(ModalScript::ok()); // "Posted"
+        w.BtnPost->click();
+        ASSERT_EQ(script.seen().size(), 3u);
+    }
+    const QString posted = value(QStringLiteral("select POSTED from RECPT where RVNO = 901"));
+    EXPECT_NE(posted, QStringLiteral("0"));
+    EXPECT_NE(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
+    EXPECT_FALSE(w.BtnPost->isEnabled()); // listed again: nothing left to post
+    EXPECT_EQ(w.Grid->item(0, 5)->text(), posted);
+
+    w.Grid->setCurrentCell(0, 0);
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()) // the posting voucher must go first: delete it?
+            .then([](QWidget* d) { ModalScript::press(QStringLiteral("BtnDelete"))(d); })
+            .then(ModalScript::ok())  // delete this voucher?
+            .then(ModalScript::ok()); // done
+        w.BtnUnpost->click();
+        ASSERT_EQ(script.seen().size(), 4u);
+    }
+    EXPECT_EQ(value(QStringLiteral("select POSTED from RECPT where RVNO = 901")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
+    EXPECT_TRUE(w.BtnPost->isEnabled());
 }
