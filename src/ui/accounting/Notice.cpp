@@ -161,13 +161,10 @@ bool TNoticeF::saveEntry()
     n.TRDATE = DBEDate->date();
     n.ACCTNO = DBEAcctNo->text().trimmed();
     n.DESCR = DBEDescr->text();
-    const auto dr = parsed<Money>(DBEDr->text());
-    const auto cr = parsed<Money>(DBECr->text());
-    if (!dr || !cr) {
-        showError(this, documents::text::badAmount());
-        (dr ? DBECr : DBEDr)->setFocus();
-        return false;
-    }
+    const auto dr = typedMoney(this, DBEDr);
+    if (!dr) return false;
+    const auto cr = typedMoney(this, DBECr);
+    if (!cr) return false;
     n.DR = *dr;
     n.CR = *cr;
     const Outcome c = entry_->checkSave();

@@ -27,10 +27,6 @@ using accounting::PaymentLine;
 using core::Money;
 using documents::Outcome;
 
-namespace {
-const QString kDateFormat = QStringLiteral("yyyy/MM/dd");
-}
-
 TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session, documents::paymentKind(), parent)
 {
     setWindowTitle(QStringLiteral("ســنـدات الـصـــرف"));
@@ -159,7 +155,7 @@ void TPaidF::showPayment(const Payment& p)
     const int i = DBCTirms->findText(p.TIRMS);
     DBCTirms->setCurrentIndex(i >= 0 ? i : 0);
     DBEChkNo->setText(p.CHKNO);
-    DBEChkDate->setText(p.CHKDATE.isValid() ? p.CHKDATE.toString(kDateFormat) : QString());
+    DBEChkDate->setText(dateText(p.CHKDATE));
     DBEChkBank->setText(p.CHKBANK);
     DBEDesc2->setText(p.DESC2);
     LblUser->setText(p.USERID);
@@ -238,12 +234,8 @@ void TPaidF::payerEntered()
 void TPaidF::amountEntered()
 {
     if (!entry_ || DBEDr->isReadOnly()) return;
-    const auto amount = parsed<Money>(DBEDr->text());
-    if (!amount) {
-        showError(this, documents::text::badAmount());
-        DBEDr->setFocus();
-        return;
-    }
+    const auto amount = typedMoney(this, DBEDr);
+    if (!amount) return;
     entry_->payment.DR = *amount;
     showTotals();
 }
@@ -349,23 +341,15 @@ bool TPaidF::saveEntry()
     p.PVNO = DBEPvNo->text().trimmed().toInt();
     p.TRDATE = DBEDate->date();
     p.ACCTNO2 = DBEAcctNo2->text().trimmed();
-    const auto amount = parsed<Money>(DBEDr->text());
-    if (!amount) {
-        showError(this, documents::text::badAmount());
-        DBEDr->setFocus();
-        return false;
-    }
+    const auto amount = typedMoney(this, DBEDr);
+    if (!amount) return false;
     p.DR = *amount;
     p.TIRMS = DBCTirms->currentText();
     p.CHKNO = DBEChkNo->text().trimmed();
     p.CHKBANK = DBEChkBank->text().trimmed();
-    const QString chkDate = DBEChkDate->text().trimmed();
-    p.CHKDATE = chkDate.isEmpty() ? QDate() : QDate::fromString(chkDate, kDateFormat);
-    if (!chkDate.isEmpty() && !p.CHKDATE.isValid()) {
-        showError(this, s_.msg.mNoDte);
-        DBEChkDate->setFocus();
-        return false;
-    }
+    const auto chkDate = typedDate(this, s_, DBEChkDate);
+    if (!chkDate) return false;
+    p.CHKDATE = *chkDate;
     p.DESC2 = DBEDesc2->text();
     const Outcome c = entry_->checkSave();
     showTotals();

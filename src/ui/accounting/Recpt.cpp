@@ -24,12 +24,6 @@ using core::Money;
 using accounting::Receipt;
 using documents::Outcome;
 
-namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy/MM/dd");
-
-} // namespace
-
 TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(session, documents::receiptKind(), parent)
 {
     setWindowTitle(QStringLiteral("سـندات القـبـض"));
@@ -148,7 +142,7 @@ void TRecptF::showReceipt(const Receipt& r)
     }
     DBEChkNo->setText(r.CHKNO);
     DBEChkBank->setText(r.CHKBANK);
-    DBEChkDate->setText(r.CHKDATE.isValid() ? r.CHKDATE.toString(kDateFormat) : QString());
+    DBEChkDate->setText(dateText(r.CHKDATE));
     DBEDescr->setText(r.DESCR);
     DBEDesc2->setText(r.DESC2);
     DBEAcctNo2->setText(r.ACCTNO2);
@@ -266,23 +260,15 @@ bool TRecptF::takeFields()
     r.TRDATE = DBEDate->date();
     r.ACCTNO = DBEAcctNo->text().trimmed();
     r.ACCTNO2 = DBEAcctNo2->text().trimmed();
-    const auto amount = parsed<Money>(DBECr->text());
-    if (!amount) {
-        showError(this, documents::text::badAmount());
-        DBECr->setFocus();
-        return false;
-    }
+    const auto amount = typedMoney(this, DBECr);
+    if (!amount) return false;
     r.CR = *amount;
     r.TIRMS = DBCTirms->currentText();
     r.CHKNO = DBEChkNo->text().trimmed();
     r.CHKBANK = DBEChkBank->text().trimmed();
-    const QString chkDate = DBEChkDate->text().trimmed();
-    r.CHKDATE = chkDate.isEmpty() ? QDate() : QDate::fromString(chkDate, kDateFormat);
-    if (!chkDate.isEmpty() && !r.CHKDATE.isValid()) {
-        showError(this, s_.msg.mNoDte);
-        DBEChkDate->setFocus();
-        return false;
-    }
+    const auto chkDate = typedDate(this, s_, DBEChkDate);
+    if (!chkDate) return false;
+    r.CHKDATE = *chkDate;
     r.DESCR = DBEDescr->text();
     r.DESC2 = DBEDesc2->text();
     entry_->creditDescriptionEntered();

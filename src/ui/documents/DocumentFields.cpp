@@ -145,6 +145,29 @@ std::pair<QString, QString> itemTexts(const core::Session& s, const QString& ite
     return {it->DESCR, uIndex == 2 ? it->SUBUNIT : it->UNIT};
 }
 
+std::optional<core::Money> typedMoney(QWidget* parent, QLineEdit* field)
+{
+    const auto m = parsed<core::Money>(field->text());
+    if (!m) {
+        showError(parent, documents::text::badAmount());
+        field->setFocus();
+    }
+    return m;
+}
+
+std::optional<QDate> typedDate(QWidget* parent, const core::Session& s, QLineEdit* field)
+{
+    const QString t = field->text().trimmed();
+    if (t.isEmpty()) return QDate();
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
+    if (!d.isValid()) {
+        showError(parent, s.msg.mNoDte);
+        field->setFocus();
+        return std::nullopt;
+    }
+    return d;
+}
+
 void fillGridLines(EntryGrid* grid, int count, const std::function<void(int)>& showLine)
 {
     {

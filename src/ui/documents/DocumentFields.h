@@ -5,6 +5,7 @@
 #include "documents/SalesInvoice.h" // Outcome
 #include "ui/common/EntryGrid.h"
 #include <QKeySequence>
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -77,6 +78,14 @@ void fillGridRow(EntryGrid* grid, int row, const QStringList& cells, std::initia
 // large figure, whichever is wider; the item column for a long item number, the unit index narrow,
 // the description taking what is left, so that every column fits the window.
 void sizeGridColumns(EntryGrid* grid, int itemColumn, int unitIndexColumn, int descrColumn, int firstFigure);
+
+// A typed amount: empty is 0; text that is no amount shows "المبلغ غير صحيح", puts the focus back
+// and gives nullopt.
+std::optional<core::Money> typedMoney(QWidget* parent, QLineEdit* field);
+// A typed date "yyyy/mm/dd": empty is no date (an invalid QDate); text that is no date shows
+// mNoDte, puts the focus back and gives nullopt.
+std::optional<QDate> typedDate(QWidget* parent, const core::Session& s, QLineEdit* field);
+inline QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
 
 // A rule's message, as an error, a warning or a notice by its severity (nothing when empty).
 void showOutcome(QWidget* parent, const documents::Outcome& o);

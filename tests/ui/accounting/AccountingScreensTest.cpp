@@ -1,5 +1,5 @@
-// The receipt screen over the demo firm: a receipt typed and saved under the next number touches
-// no account; Delete then cancels it, keeping its number with amount 0.
+// The accounting screens over the demo firm: receipts, payments and notices typed and saved
+// through their screens, and a day posted and taken back through the posting screen.
 #include "../UiTest.h"
 
 #include "db/Connection.h"
@@ -19,15 +19,40 @@
 using namespace kv;
 using kv::test::ModalScript;
 
-TEST(ReceiptScreen, SaveThenCancelTheReceipt)
+namespace {
+
+// The demo firm, made once for these tests, and a session as the administrator on it.
+class AccountingScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::uiApp();
+        folder_ = new test::DataFolder(test::makeDataFolder(QStringLiteral("2026"), true));
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override
+    {
+        session = test::openSession(*folder_);
+        session->msg.load(0);
+        session->UNM = QStringLiteral("ADMIN");
+        session->vAdmin = QStringLiteral("SV");
+    }
+    QString value(const QString& sql) { return test::scalarText(*session->MainDB, sql); }
+
+    static inline test::DataFolder* folder_ = nullptr;
+    std::unique_ptr<core::Session> session;
+};
+
+} // namespace
+
+// A receipt typed and saved under the next number touches no account; Delete then cancels it,
+// keeping its number with amount 0.
+TEST_F(AccountingScreens, ReceiptScreenSaveThenCancelTheReceipt)
 {
-    test::uiApp();
-    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
-    auto session = test::openSession(folder);
-    session->msg.load(0);
-    session->UNM = QStringLiteral("ADMIN");
-    session->vAdmin = QStringLiteral("SV");
-    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
     const QString totals = value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT"));
 
     ui::TRecptF w(*session);
@@ -67,16 +92,9 @@ TEST(ReceiptScreen, SaveThenCancelTheReceipt)
 }
 
 // The notice screen: a notice saved changes its account at once; deleted, it changes it back.
-TEST(NoticeScreen, SaveThenDelete)
+TEST_F(AccountingScreens, NoticeScreenSaveThenDelete)
 {
-    test::uiApp();
-    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
-    auto session = test::openSession(folder);
-    session->msg.load(0);
-    session->UNM = QStringLiteral("ADMIN");
-    session->vAdmin = QStringLiteral("SV");
     session->gDNotc = QStringLiteral("T");
-    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
     const QString before = value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'"));
 
     ui::TNoticeF w(*session);
@@ -106,15 +124,8 @@ TEST(NoticeScreen, SaveThenDelete)
 }
 
 // The payment screen: lines typed in the grid must add up to the amount before the save.
-TEST(PaymentScreen, LinesAddUpThenSave)
+TEST_F(AccountingScreens, PaymentScreenLinesAddUpThenSave)
 {
-    test::uiApp();
-    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
-    auto session = test::openSession(folder);
-    session->msg.load(0);
-    session->UNM = QStringLiteral("ADMIN");
-    session->vAdmin = QStringLiteral("SV");
-    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
 
     ui::TPaidF w(*session);
     w.SBInsert->trigger();
@@ -155,21 +166,14 @@ TEST(PaymentScreen, LinesAddUpThenSave)
 
 // The posting screen lists a day, posts it through the posting dialog, and takes the posting back
 // through the journal voucher viewer.
-TEST(PostingScreen, PostAndTakeBackADay)
+TEST_F(AccountingScreens, PostingScreenPostAndTakeBackADay)
 {
-    test::uiApp();
-    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
-    auto session = test::openSession(folder);
-    session->msg.load(0);
-    session->UNM = QStringLiteral("ADMIN");
-    session->vAdmin = QStringLiteral("SV");
     {
         db::Transaction tr(*session->MainDB);
         tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
                                   " (901, '2026-02-10', '120004', '110001', 60, 'دفعة', 'نقدية', 0)"));
         tr.commit();
     }
-    const auto value = [&](const QString& sql) { return test::scalarText(*session->MainDB, sql); };
     const QString before = value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'"));
 
     ui::TPostingF w(*session, accounting::PostingKind::Receipts);
