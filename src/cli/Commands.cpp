@@ -75,17 +75,22 @@ const std::vector<Command>& commands() {
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
          {}, true, runExport},
-        {QStringLiteral("print"), QStringLiteral("KIND NUMBER --pdf FILE"),
-         QStringLiteral("print a saved document to a PDF file"),
+        {QStringLiteral("print"), QStringLiteral("KIND NUMBER --pdf FILE [--form preprinted|blank|a4] [--line N]"),
+         QStringLiteral("print a saved document or voucher to a PDF file"),
          QStringLiteral(
-             "KIND is sales-invoice, purchase-invoice, purchase-order, issue, return, quotation or\n"
-             "delivery-note. A sales invoice is laid out as the tax invoice with its QR code, in\n"
-             "the layout the firm's SELFORM chooses (0 the compact layout, 1 the electronic-invoice\n"
-             "layout); a return voucher as a tax document with its QR code (a voucher saved without\n"
-             "its time takes the current time first); the other documents in the compact document\n"
-             "layout. The margins are those of\n"
-             "the user's print settings. Writes FILE; needs no display."),
-         {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")}},
+             "KIND is sales-invoice, purchase-invoice, purchase-order, issue, return, quotation,\n"
+             "delivery-note, receipt, payment, notice or journal. A sales invoice is laid out as the\n"
+             "tax invoice with its QR code, in the layout the firm's SELFORM chooses (0 the compact\n"
+             "layout, 1 the electronic-invoice layout); a return voucher as a tax document with its\n"
+             "QR code (a voucher saved without its time takes the current time first); the other\n"
+             "documents in the compact document layout. Receipts and payments print on the form\n"
+             "--form names (a4 when none; preprinted prints the captions too, a file having no\n"
+             "stationery under it); a payment's preprinted and blank forms show its line N (1 when\n"
+             "none). A journal voucher prints as the list of its lines with their totals. The\n"
+             "margins are those of the user's print settings. Writes FILE; needs no display."),
+         {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")},
+          {QStringLiteral("form"), QStringLiteral("FORM"), QStringLiteral("receipts and payments: preprinted, blank or a4")},
+          {QStringLiteral("line"), QStringLiteral("N"), QStringLiteral("payments on the small forms: the line shown")}},
          true, runPrint},
         {QStringLiteral("post"), QStringLiteral("receipts|payments --date DATE [--number N]"),
          QStringLiteral("post a day's receipts or payments to the general journal"),

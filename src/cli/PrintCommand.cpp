@@ -1,5 +1,6 @@
-// kvadmin print sales-invoice|purchase-invoice: a saved invoice to a PDF file, without a display.
+// kvadmin print KIND NUMBER: a saved document or voucher to a PDF file, without a display.
 #include "cli/Commands.h"
+#include "accounting/VoucherPrint.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "documents/DeliveryNote.h"
@@ -12,7 +13,10 @@
 #include "tools/ReportRenderer.h"
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kv::cli {
 
@@ -33,15 +37,103 @@ void ensureGuiApplication() {
 
 } // namespace
 
+namespace {
+
+// One printable kind: its name on the command line, what the message calls it, and the layout of
+// document NUMBER (nullopt: none on file).
+struct PrintKind {
+    QString name, noun;
+    std::function<std::optional<tools::Document>(core::Session&, int)> layout;
+};
+
+accounting::VoucherForm formOf(const Args& args)
+{
+    const QString name = args.value(QStringLiteral("form"));
+    if (name.isEmpty()) return accounting::VoucherForm::A4;
+    const auto f = accounting::voucherFormNamed(name);
+    if (!f) throw usageError(QStringLiteral("--form is preprinted, blank or a4, not \"%1\"").arg(name));
+    return *f;
+}
+
+QList<PrintKind> printKinds(const Args& args)
+{
+    using Doc = std::optional<tools::Document>;
+    const auto file = documents::Output::PdfFile;
+    return {
+        {QStringLiteral("sales-invoice"), QStringLiteral("sales invoice"),
+         [](core::Session& s, int n) -> Doc {
+             const auto inv = documents::loadSavedInvoice(s, n);
+             if (!inv) return std::nullopt;
+             auto doc = documents::layoutInvoice(s, *inv);
+             if (!doc) throw CliError(QStringLiteral("the firm's invoice layout (SELFORM %1) prints nothing").arg(s.vSelForm));
+             return doc;
+         }},
+        {QStringLiteral("purchase-invoice"), QStringLiteral("purchase invoice"),
+         [](core::Session& s, int n) -> Doc {
+             const auto p = documents::loadPrintedPurchase(s, n);
+             return p ? Doc(documents::layoutPurchaseInvoice(s, *p)) : std::nullopt;
+         }},
+        {QStringLiteral("purchase-order"), QStringLiteral("purchase order"),
+         [](core::Session& s, int n) -> Doc {
+             const auto o = documents::loadOrder(s, n);
+             return o ? Doc(documents::layoutPurchaseOrder(s, *o)) : std::nullopt;
+         }},
+        {QStringLiteral("issue"), QStringLiteral("issue voucher"),
+         [](core::Session& s, int n) -> Doc {
+             const auto v = documents::loadIssue(s, n);
+             return v ? Doc(documents::layoutIssueVoucher(s, *v)) : std::nullopt;
+         }},
+        {QStringLiteral("return"), QStringLiteral("return voucher"),
+         [](core::Session& s, int n) -> Doc {
+             auto v = documents::loadReturn(s, n);
+             if (!v) return std::nullopt;
+             documents::stampReturnTime(s, *v);
+             return documents::layoutReturnVoucher(s, *v);
+         }},
+        {QStringLiteral("quotation"), QStringLiteral("quotation"),
+         [](core::Session& s, int n) -> Doc {
+             const auto q = documents::loadQuotation(s, n);
+             return q ? Doc(documents::layoutQuotation(s, *q)) : std::nullopt;
+         }},
+        {QStringLiteral("delivery-note"), QStringLiteral("delivery note"),
+         [](core::Session& s, int n) -> Doc {
+             const auto d = documents::loadDeliveryNote(s, n);
+             return d ? Doc(documents::layoutDeliveryNote(s, *d)) : std::nullopt;
+         }},
+        {QStringLiteral("receipt"), QStringLiteral("receipt voucher"),
+         [form = formOf(args), file](core::Session& s, int n) -> Doc {
+             const auto r = accounting::loadPrintedReceipt(s, n);
+             return r ? Doc(accounting::layoutReceipt(s, *r, form, file)) : std::nullopt;
+         }},
+        {QStringLiteral("payment"), QStringLiteral("payment voucher"),
+         [form = formOf(args), line = args.value(QStringLiteral("line")).toInt(), file](core::Session& s, int n) -> Doc {
+             const auto p = accounting::loadPrintedPayment(s, n);
+             return p ? Doc(accounting::layoutPayment(s, *p, form, std::max(0, line - 1), file)) : std::nullopt;
+         }},
+        {QStringLiteral("notice"), QStringLiteral("notice"),
+         [file](core::Session& s, int n) -> Doc {
+             const auto v = accounting::loadPrintedNotice(s, n);
+             return v ? Doc(accounting::layoutNotice(s, *v, file)) : std::nullopt;
+         }},
+        {QStringLiteral("journal"), QStringLiteral("journal voucher"),
+         [](core::Session& s, int n) -> Doc {
+             const auto v = accounting::loadPrintedJournalVoucher(s, n);
+             return v ? Doc(accounting::layoutJournalVoucher(s, *v)) : std::nullopt;
+         }},
+    };
+}
+
+} // namespace
+
 int runPrint(const Args& args, Io& io) {
+    const QList<PrintKind> kinds = printKinds(args);
+    QStringList names;
+    for (const PrintKind& k : kinds) names << k.name;
     const QString kind = args.positional.value(0);
-    const QStringList kinds{QStringLiteral("sales-invoice"), QStringLiteral("purchase-invoice"), QStringLiteral("purchase-order"),
-                            QStringLiteral("issue"), QStringLiteral("return"), QStringLiteral("quotation"),
-                            QStringLiteral("delivery-note")};
-    if (args.positional.size() != 2 || !kinds.contains(kind))
-        throw usageError(
-            QStringLiteral("usage: kvadmin print sales-invoice|purchase-invoice|purchase-order|issue|return|quotation|delivery-note"
-                           " NUMBER --pdf FILE"));
+    const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const PrintKind& k) { return k.name == kind; });
+    if (args.positional.size() != 2 || found == kinds.end())
+        throw usageError(QStringLiteral("usage: kvadmin print %1 NUMBER --pdf FILE [--form preprinted|blank|a4] [--line N]")
+                             .arg(names.join(QLatin1Char('|'))));
     bool okNumber = false;
     const int number = args.positional[1].toInt(&okNumber);
     if (!okNumber || number <= 0) throw usageError(QStringLiteral("not a document number: \"%1\"").arg(args.positional[1]));
@@ -55,69 +147,12 @@ int runPrint(const Args& args, Io& io) {
     s.FirmDB = std::move(t.main);
     core::Startup(s).loadFirmSettings();
 
-    if (kind == QLatin1String("delivery-note")) {
-        const auto n = documents::loadDeliveryNote(s, number);
-        if (!n) throw CliError(QStringLiteral("no delivery note %1 in AC%2.FDB").arg(number).arg(t.year));
-        ensureGuiApplication();
-        const QString error = tools::ReportRenderer::writePdf(documents::layoutDeliveryNote(s, *n), pdf);
-        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-        io.out << "printed delivery note " << number << " to " << QFileInfo(pdf).filePath() << '\n';
-        return 0;
-    }
-    if (kind == QLatin1String("return")) {
-        auto v = documents::loadReturn(s, number);
-        if (!v) throw CliError(QStringLiteral("no return voucher %1 in AC%2.FDB").arg(number).arg(t.year));
-        documents::stampReturnTime(s, *v);
-        ensureGuiApplication();
-        const QString error = tools::ReportRenderer::writePdf(documents::layoutReturnVoucher(s, *v), pdf);
-        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-        io.out << "printed return voucher " << number << " to " << QFileInfo(pdf).filePath() << '\n';
-        return 0;
-    }
-    if (kind == QLatin1String("quotation")) {
-        const auto q = documents::loadQuotation(s, number);
-        if (!q) throw CliError(QStringLiteral("no quotation %1 in AC%2.FDB").arg(number).arg(t.year));
-        ensureGuiApplication();
-        const QString error = tools::ReportRenderer::writePdf(documents::layoutQuotation(s, *q), pdf);
-        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-        io.out << "printed quotation " << number << " to " << QFileInfo(pdf).filePath() << '\n';
-        return 0;
-    }
-    if (kind == QLatin1String("issue")) {
-        const auto v = documents::loadIssue(s, number);
-        if (!v) throw CliError(QStringLiteral("no issue voucher %1 in AC%2.FDB").arg(number).arg(t.year));
-        ensureGuiApplication();
-        const QString error = tools::ReportRenderer::writePdf(documents::layoutIssueVoucher(s, *v), pdf);
-        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-        io.out << "printed issue voucher " << number << " to " << QFileInfo(pdf).filePath() << '\n';
-        return 0;
-    }
-    if (kind == QLatin1String("purchase-order")) {
-        const auto o = documents::loadOrder(s, number);
-        if (!o) throw CliError(QStringLiteral("no purchase order %1 in AC%2.FDB").arg(number).arg(t.year));
-        ensureGuiApplication();
-        const QString error = tools::ReportRenderer::writePdf(documents::layoutPurchaseOrder(s, *o), pdf);
-        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-        io.out << "printed purchase order " << number << " to " << QFileInfo(pdf).filePath() << '\n';
-        return 0;
-    }
-    if (kind == QLatin1String("purchase-invoice")) {
-        const auto p = documents::loadPrintedPurchase(s, number);
-        if (!p) throw CliError(QStringLiteral("no purchase invoice %1 in AC%2.FDB").arg(number).arg(t.year));
-        ensureGuiApplication();
-        const QString error = tools::ReportRenderer::writePdf(documents::layoutPurchaseInvoice(s, *p), pdf);
-        if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-        io.out << "printed purchase invoice " << number << " to " << QFileInfo(pdf).filePath() << '\n';
-        return 0;
-    }
-    const auto inv = documents::loadSavedInvoice(s, number);
-    if (!inv) throw CliError(QStringLiteral("no sales invoice %1 in AC%2.FDB").arg(number).arg(t.year));
     ensureGuiApplication();
-    const auto doc = documents::layoutInvoice(s, *inv);
-    if (!doc) throw CliError(QStringLiteral("the firm's invoice layout (SELFORM %1) prints nothing").arg(s.vSelForm));
+    const std::optional<tools::Document> doc = found->layout(s, number);
+    if (!doc) throw CliError(QStringLiteral("no %1 %2 in AC%3.FDB").arg(found->noun).arg(number).arg(t.year));
     const QString error = tools::ReportRenderer::writePdf(*doc, pdf);
     if (!error.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(pdf, error));
-    io.out << "printed sales invoice " << number << " to " << QFileInfo(pdf).filePath() << '\n';
+    io.out << "printed " << found->noun << ' ' << number << " to " << QFileInfo(pdf).filePath() << '\n';
     return 0;
 }
 

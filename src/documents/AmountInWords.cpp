@@ -108,6 +108,15 @@ QString amountPhrase(core::Money total)
     return text + u8(" ريال و ") + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) + u8(" هللة");
 }
 
+QString noticePhrase(core::Money amount)
+{
+    const std::uint64_t units = magnitude(amount.units());
+    const unsigned cents = unsigned(units % 100);
+    QString text = lead(amount.isNegative()) + wordsOf(units / 100);
+    if (cents == 0) return text;
+    return text + u8(" و ") + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) + u8(" هللة");
+}
+
 QString quantityPhrase(core::Qty total)
 {
     constexpr std::uint64_t one = 10000; // Qty has four decimals

@@ -31,6 +31,10 @@ QString numberInWords(std::int64_t n);
 // decimals as figures (leading zero kept) and " هللة".
 QString amountPhrase(core::Money total);
 
+// The notice's phrase: as amountPhrase without the currency word: the words of the whole part,
+// then, when there are halalas, " و ", the two decimals and " هللة".
+QString noticePhrase(core::Money amount);
+
 // The words of a total quantity rounded to a whole number, halves to the even neighbour; no unit
 // word.
 QString quantityPhrase(core::Qty total);

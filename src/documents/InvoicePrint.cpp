@@ -46,6 +46,10 @@ void drawQr(tools::Page& p, const QString& payload, const QRectF& rect)
     if (qr.ok()) p.symbol(rect, qr.matrix);
 }
 
+QString trimmedJoin(const QString& a, const QString& sep, const QString& b) { return a.trimmed() + sep + b.trimmed(); }
+
+} // namespace
+
 // A caption and its value side by side, right to left, in `rect`.
 void labelPair(tools::Page& p, const QRectF& rect, const QString& caption, const QString& value, double captionMm)
 {
@@ -56,8 +60,7 @@ void labelPair(tools::Page& p, const QRectF& rect, const QString& caption, const
 
 // The column header and the rows of `t` through the band writer; `second` gives a second caption
 // line (English) per column.
-void writeTable(tools::BandWriter& w, const tools::Table& t, const std::vector<double>& widths,
-                const QStringList& second = {})
+void writeTable(tools::BandWriter& w, const tools::Table& t, const std::vector<double>& widths, const QStringList& second)
 {
     const double headMm = second.isEmpty() ? 7 : 11;
     auto rectsIn = [&](const QRectF& band) {
@@ -100,8 +103,6 @@ void writeTable(tools::BandWriter& w, const tools::Table& t, const std::vector<d
     w.clearRepeatedHeader();
 }
 
-QString trimmedJoin(const QString& a, const QString& sep, const QString& b) { return a.trimmed() + sep + b.trimmed(); }
-
 // The firm's heading across the top of `frame`, as the electronic layout has it: the logo on the
 // left, the name, the address, and the telephone with the VAT number, centred; a rule under them.
 // Returns the height taken.
@@ -121,7 +122,6 @@ double drawFirmHeading(tools::Page& p, const QRectF& frame, const FirmHeading& f
     return 23;
 }
 
-} // namespace
 
 FirmHeading firmHeading(const core::Session& s)
 {

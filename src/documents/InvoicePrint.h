@@ -22,6 +22,7 @@
 #include <optional>
 
 namespace kv::core { struct Session; }
+namespace kv::tools { class BandWriter; }
 
 namespace kv::documents {
 
@@ -66,6 +67,17 @@ struct FirmHeading {
     QImage logo; // null: none
 };
 FirmHeading firmHeading(const core::Session& s);
+
+// Pieces the document and voucher prints share.
+// The firm's heading across the top of `frame`: the logo on the left, the name, the address, and
+// the telephone with the VAT number, centred; a rule under them. Returns the height taken (mm).
+double drawFirmHeading(tools::Page& p, const QRectF& frame, const FirmHeading& f);
+// A caption and its value side by side, right to left, in `rect`; the caption `captionMm` wide.
+void labelPair(tools::Page& p, const QRectF& rect, const QString& caption, const QString& value, double captionMm);
+// The column header (repeated on every page) and the rows of `t`, 6 mm each, through the band
+// writer; `second` gives a second caption line (English) per column.
+void writeTable(tools::BandWriter& w, const tools::Table& t, const std::vector<double>& widths,
+                const QStringList& second = {});
 
 // Where a printout goes: paper in a printer, which may be stationery with the firm's heading
 // printed on it, or a PDF file, which has no paper under it and prints the heading itself.

@@ -1,5 +1,10 @@
 // kvadmin print sales-invoice as a separate process over a demo data folder.
 #include "KvadminRun.h"
+#include "accounting/Notices.h"
+#include "accounting/Posting.h"
+#include "accounting/VoucherPrint.h"
+#include "accounting/Vouchers.h"
+#include "documents/AmountInWords.h"
 #include "documents/DeliveryNote.h"
 #include "documents/IssueVoucher.h"
 #include "documents/PurchaseInvoice.h"
@@ -265,6 +270,103 @@ TEST(PrintCommand, PrintsIssueVouchersQuotationsAndDeliveryNotes)
     auto s = test::openSession(f);
     EXPECT_EQ(test::scalarText(*s->MainDB, QStringLiteral("select count(*) from TRANS4 where INVRET = 804 and TRTIME is not null")),
               QStringLiteral("1"));
+}
+
+// Receipts and payments on each of their forms, a notice and a journal voucher: each printout
+// carries its title, its parties and its amount in words; the small forms written to a file keep
+// their captions, and a payment's small form shows the line asked for.
+TEST(PrintCommand, PrintsReceiptsPaymentsNoticesAndJournalVouchers)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const QDate day(2026, 3, 9);
+    int journal = 0;
+    QString payer, firstPaid, secondPaid;
+    {
+        auto s = test::openSession(f);
+        s->vAdmin = QStringLiteral("SV");
+        accounting::ReceiptEntry r(*s);
+        r.receipt.TRDATE = day;
+        ASSERT_TRUE(r.selectPayer(QStringLiteral("120004")).ok);
+        r.receipt.CR = core::Money::parse(u"1500.50").value();
+        r.receipt.DESCR = QStringLiteral("دفعة على الحساب");
+        accounting::PaymentEntry p(*s);
+        p.payment.TRDATE = day;
+        p.payment.DR = core::Money::parse(u"500.25").value();
+        p.payment.DESC2 = QStringLiteral("مصروفات آذار");
+        p.appendLine();
+        ASSERT_TRUE(p.postLine(0, {1, QStringLiteral("610001"), core::Money::fromInt(300), QStringLiteral("نقل"), 0}).ok);
+        p.appendLine();
+        ASSERT_TRUE(p.postLine(1, {2, QStringLiteral("200001"), core::Money::parse(u"200.25").value(), QStringLiteral("دفعة"), 0}).ok);
+        ASSERT_TRUE(p.checkSave().ok);
+        accounting::NoticeEntry n(*s);
+        n.notice.TRDATE = day;
+        ASSERT_TRUE(n.selectAccount(QStringLiteral("120004")).ok);
+        n.notice.CR = core::Money::parse(u"250.50").value();
+        db::Transaction tr(*s->MainDB);
+        accounting::ReceiptWriter(*s, r).write(tr, 900);
+        accounting::PaymentWriter(*s, p).write(tr, 901);
+        accounting::NoticeWriter(*s, n).write(tr, 902);
+        tr.commit();
+        const accounting::PostResult posted =
+            accounting::postDay(*s, accounting::listDay(*s, accounting::PostingKind::Receipts, day));
+        ASSERT_TRUE(posted.ok) << posted.message.toStdString();
+        journal = posted.number;
+        payer = test::scalarText(*s->MainDB, QStringLiteral("select ACCTNAME from ACCT where ACCTNO = '120004'"));
+        firstPaid = test::scalarText(*s->MainDB, QStringLiteral("select ACCTNAME from ACCT where ACCTNO = '610001'"));
+        secondPaid = test::scalarText(*s->MainDB, QStringLiteral("select ACCTNAME from ACCT where ACCTNO = '200001'"));
+    }
+    QTemporaryDir tmp;
+    const QStringList db{QStringLiteral("--data"), f.dir, QStringLiteral("--year"), f.year};
+    const auto bare = [](QString t) {
+        return t.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    };
+    const QString receiptWords = documents::amountPhrase(core::Money::parse(u"1500.50").value());
+    const QString paymentWords = documents::amountPhrase(core::Money::parse(u"500.25").value());
+    const struct {
+        const char* what;
+        QStringList args;
+        QStringList present, absent;
+    } cases[] = {
+        {"receipt a4", {QStringLiteral("receipt"), QStringLiteral("900")},
+         {accounting::text::receiptTitle(), payer, receiptWords, QStringLiteral("1500.50"), QStringLiteral("امـين الصـندوق")}, {}},
+        {"receipt pre-printed, to a file", {QStringLiteral("receipt"), QStringLiteral("900"), QStringLiteral("--form"), QStringLiteral("preprinted")},
+         {accounting::text::receiptTitle(), QStringLiteral("اسـتلمنا من المكرم/"), QStringLiteral("مبـلغ وقـدره"), receiptWords},
+         {QStringLiteral("امـين الصـندوق")}},
+        {"payment a4", {QStringLiteral("payment"), QStringLiteral("901")},
+         {accounting::text::paymentA4Title(), QStringLiteral("حـسـابات المسـتفيدين"), firstPaid, secondPaid, QStringLiteral("200.25"),
+          QStringLiteral("500.25"), paymentWords, QStringLiteral("مصروفات آذار")},
+         {}},
+        {"payment blank, second line", {QStringLiteral("payment"), QStringLiteral("901"), QStringLiteral("--form"), QStringLiteral("blank"),
+                                        QStringLiteral("--line"), QStringLiteral("2")},
+         {accounting::text::paymentTitle(), QStringLiteral("صـرفنا للمكرم/"), secondPaid, paymentWords}, {firstPaid}},
+        {"notice", {QStringLiteral("notice"), QStringLiteral("902")},
+         {accounting::text::noticeTitle(), payer, QStringLiteral("مائتا وخمسون و 50 هللة"), QStringLiteral("250.50")},
+         {QStringLiteral("ريال")}},
+        {"journal", {QStringLiteral("journal"), QString::number(journal)},
+         {accounting::text::journalTitle(), payer, QStringLiteral("1500.50")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pdf = tmp.filePath(QStringLiteral("v.pdf"));
+        QFile::remove(pdf);
+        const Result r = kvadmin(QStringList{QStringLiteral("print")} + c.args + QStringList{QStringLiteral("--pdf"), pdf} + db);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = bare(QString::fromUtf8(text.readAllStandardOutput()));
+        for (const QString& t : c.present) EXPECT_TRUE(printed.contains(bare(t))) << t.toStdString() << "\n" << printed.toStdString();
+        for (const QString& t : c.absent) EXPECT_FALSE(printed.contains(bare(t))) << t.toStdString();
+    }
+    const Result badForm = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("receipt"), QStringLiteral("900"),
+                                               QStringLiteral("--form"), QStringLiteral("letter"), QStringLiteral("--pdf"),
+                                               tmp.filePath(QStringLiteral("x.pdf"))} + db);
+    EXPECT_NE(badForm.status, 0);
+    EXPECT_TRUE(badForm.err.contains(QStringLiteral("--form"))) << badForm.err.toStdString();
+    const Result none = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("journal"), QStringLiteral("9999"),
+                                            QStringLiteral("--pdf"), tmp.filePath(QStringLiteral("y.pdf"))} + db);
+    EXPECT_NE(none.status, 0);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("no journal voucher 9999"))) << none.err.toStdString();
 }
 
 } // namespace

@@ -116,6 +116,13 @@ TEST(AmountInWords, AmountPhraseWritesHalalasAsShownFigures)
         EXPECT_EQ(amountPhrase(money(c.total)), QString::fromUtf8(c.phrase)) << c.total;
 }
 
+TEST(AmountInWords, NoticePhraseHasNoCurrencyWord)
+{
+    EXPECT_EQ(documents::noticePhrase(money("250.50")), QString::fromUtf8("فقط مائتا وخمسون و 50 هللة"));
+    EXPECT_EQ(documents::noticePhrase(money("250.00")), QString::fromUtf8("فقط مائتا وخمسون"));
+    EXPECT_EQ(documents::noticePhrase(money("3.07")), QString::fromUtf8("فقط ثلاثة و 07 هللة"));
+}
+
 TEST(AmountInWords, QuantityPhraseRoundsHalvesToEven)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "ui/accounting/Notice.h"
 
+#include "accounting/VoucherPrint.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
@@ -7,6 +8,8 @@
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/Format.h"
 #include "ui/common/MessageBox.h"
+#include "ui/accounting/VoucherPrinting.h"
+#include "ui/tools/Printing.h"
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
 
@@ -68,6 +71,18 @@ TNoticeF::TNoticeF(core::Session& session, QWidget* parent) : DocumentWindow(ses
 }
 
 TNoticeF::~TNoticeF() = default;
+
+// The notice form goes straight to the default printer, without the print options.
+void TNoticeF::printDocument()
+{
+    if (flow_.state() != documents::State::Browse) return;
+    const auto n = shown_ && shown_->NOTENO > 0 ? accounting::loadPrintedNotice(s_, shown_->NOTENO) : std::nullopt;
+    if (!n) {
+        showWarning(this, s_.msg.mNoDta);
+        return;
+    }
+    printOnDefaultPrinter(this, accounting::layoutNotice(s_, *n));
+}
 
 void TNoticeF::setEditable(bool editable)
 {

@@ -43,6 +43,7 @@ protected:
     void afterSave() override;
     std::unique_ptr<documents::DocumentWriter> voidWriter() override;
     void setEditable(bool editable) override;
+    void printDocument() override;
 
 private:
     void showNotice(const accounting::Notice& n);

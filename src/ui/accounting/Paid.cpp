@@ -1,5 +1,6 @@
 #include "ui/accounting/Paid.h"
 
+#include "accounting/VoucherPrint.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
@@ -7,6 +8,8 @@
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/Format.h"
 #include "ui/common/MessageBox.h"
+#include "ui/accounting/VoucherPrinting.h"
+#include "ui/tools/Printing.h"
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
 #include "ui/accounting/Posting.h"
@@ -103,6 +106,9 @@ TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session
     LblPosted = display(this, QStringLiteral("LblPosted"), 80);
     info->addWidget(caption("قيد الترحيل"));
     info->addWidget(LblPosted);
+    CBPrintOn = voucherFormChoice(this, s_.mPVPFrm);
+    info->addWidget(caption("طباعة على"));
+    info->addWidget(CBPrintOn);
     info->addStretch(1);
     info->addWidget(caption("المسـتخـدم"));
     info->addWidget(LblUser);
@@ -126,6 +132,19 @@ TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session
 }
 
 TPaidF::~TPaidF() = default;
+
+// The small forms show the account of the lines grid's current row.
+void TPaidF::printDocument()
+{
+    if (flow_.state() != documents::State::Browse) return;
+    const auto p = shown_ && shown_->PVNO > 0 ? accounting::loadPrintedPayment(s_, shown_->PVNO) : std::nullopt;
+    if (!p) {
+        showWarning(this, s_.msg.mNoDta);
+        return;
+    }
+    const int line = std::max(0, Grid->currentIndex().row());
+    printOrPreview(this, accounting::layoutPayment(s_, *p, accounting::voucherFormAt(s_.mPVPFrm), line));
+}
 
 QString TPaidF::accountName(const QString& acctNo) const
 {

@@ -39,6 +39,7 @@ public:
     EntryGrid* Grid = nullptr;
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
+    QComboBox* CBPrintOn = nullptr; // "طباعة على": the form printed
     QAction* SBLedger = nullptr; // "ترحيل": the posting screen
 
     accounting::PaymentEntry* entry() { return entry_.get(); }
@@ -58,6 +59,7 @@ protected:
     void afterSave() override;
     std::unique_ptr<documents::DocumentWriter> voidWriter() override;
     void setEditable(bool editable) override;
+    void printDocument() override;
 
 private:
     void showPayment(const accounting::Payment& p);

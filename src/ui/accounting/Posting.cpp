@@ -6,7 +6,9 @@
 #include "tools/XlsxExport.h"
 #include "ui/common/Format.h"
 #include "ui/common/Guard.h"
+#include "accounting/VoucherPrint.h"
 #include "ui/common/MessageBox.h"
+#include "ui/tools/Printing.h"
 #include "ui/documents/DocumentFields.h"
 
 #include <QCheckBox>
@@ -362,9 +364,11 @@ TLedgerF::TLedgerF(core::Session& s, int number, QWidget* parent) : QDialog(pare
     BtnDelete = button(this, QStringLiteral("حـذف"), QStringLiteral("BtnDelete"));
     BtnXls = button(this, QStringLiteral("xls"), QStringLiteral("BtnXls"));
     BtnXls->setToolTip(QStringLiteral("إلى Excel"));
+    BtnPrint = button(this, QStringLiteral("طباعة"), QStringLiteral("BtnPrint"));
     auto* exit = button(this, QStringLiteral("خروج"), QStringLiteral("BtnExit"));
     buttons->addWidget(BtnDelete);
     buttons->addWidget(BtnXls);
+    buttons->addWidget(BtnPrint);
     buttons->addStretch(1);
     buttons->addWidget(exit);
     v->addLayout(buttons);
@@ -373,6 +377,7 @@ TLedgerF::TLedgerF(core::Session& s, int number, QWidget* parent) : QDialog(pare
     connect(BtnDelete, &QPushButton::clicked, this, guard(this, [this] { removeVoucher(); }));
     connect(BtnCollection, &QPushButton::clicked, this, guard(this, [this] { toggleCollection(); }));
     connect(BtnXls, &QPushButton::clicked, this, guard(this, [this] { exportXls(); }));
+    connect(BtnPrint, &QPushButton::clicked, this, guard(this, [this] { printVoucher(); }));
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     load();
     resize(960, 520);
@@ -459,6 +464,16 @@ void TLedgerF::toggleCollection()
     tr.commit();
     lines_[row].MNTH = *mark;
     showCurrentLine();
+}
+
+void TLedgerF::printVoucher()
+{
+    const auto v = accounting::loadPrintedJournalVoucher(s_, number_);
+    if (!v) {
+        showWarning(this, s_.msg.mNoDta);
+        return;
+    }
+    printOrPreview(this, accounting::layoutJournalVoucher(s_, *v));
 }
 
 void TLedgerF::exportXls()

@@ -92,6 +92,7 @@ public:
     QLabel* LblUser = nullptr;
     QPushButton* BtnDelete = nullptr;
     QPushButton* BtnXls = nullptr;
+    QPushButton* BtnPrint = nullptr; // the voucher as a printed list of its lines
 
     // True once the voucher was deleted (its posting taken back).
     bool deleted() const { return deleted_; }
@@ -99,6 +100,7 @@ public:
     void removeVoucher();
     void toggleCollection();
     void exportXls();
+    void printVoucher();
 
 private:
     void load();

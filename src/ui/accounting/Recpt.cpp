@@ -1,5 +1,6 @@
 #include "ui/accounting/Recpt.h"
 
+#include "accounting/VoucherPrint.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
@@ -7,6 +8,8 @@
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/Format.h"
 #include "ui/common/MessageBox.h"
+#include "ui/accounting/VoucherPrinting.h"
+#include "ui/tools/Printing.h"
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
 #include "ui/accounting/Posting.h"
@@ -79,6 +82,8 @@ TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(sessi
     line("مركـز التكلفـة", DBECentNo, LblCentName);
     line("المسـتخـدم", LblUser);
     line("قيد الترحيل", LblPosted);
+    CBPrintOn = voucherFormChoice(this, s_.mRVPFrm);
+    line("طباعة على", CBPrintOn);
     body->addLayout(g);
     body->addStretch(1);
 
@@ -101,6 +106,17 @@ TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(sessi
 }
 
 TRecptF::~TRecptF() = default;
+
+void TRecptF::printDocument()
+{
+    if (flow_.state() != documents::State::Browse) return;
+    const auto r = shown_ && shown_->RVNO > 0 ? accounting::loadPrintedReceipt(s_, shown_->RVNO) : std::nullopt;
+    if (!r) {
+        showWarning(this, s_.msg.mNoDta);
+        return;
+    }
+    printOrPreview(this, accounting::layoutReceipt(s_, *r, accounting::voucherFormAt(s_.mRVPFrm)));
+}
 
 QString TRecptF::accountName(const QString& acctNo) const
 {

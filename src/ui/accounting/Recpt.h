@@ -40,6 +40,7 @@ public:
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
     QAction* SBLedger = nullptr; // "ترحيل": the posting screen
+    QComboBox* CBPrintOn = nullptr; // "طباعة على": the form printed
 
     accounting::ReceiptEntry* entry() { return entry_.get(); }
     const std::optional<accounting::Receipt>& shownReceipt() const { return shown_; }
@@ -60,6 +61,7 @@ protected:
     void afterSave() override;
     std::unique_ptr<documents::DocumentWriter> voidWriter() override;
     void setEditable(bool editable) override;
+    void printDocument() override;
 
 private:
     void showReceipt(const accounting::Receipt& r);

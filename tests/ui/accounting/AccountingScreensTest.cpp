@@ -7,6 +7,7 @@
 #include "ui/accounting/Paid.h"
 #include "ui/accounting/Posting.h"
 #include "ui/accounting/Recpt.h"
+#include "ui/tools/Preview.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -213,4 +214,50 @@ TEST_F(AccountingScreens, PostingScreenPostAndTakeBackADay)
     EXPECT_EQ(value(QStringLiteral("select POSTED from RECPT where RVNO = 901")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
     EXPECT_TRUE(w.BtnPost->isEnabled());
+}
+
+// Receipts and payments print on the form chosen beside the print button, which the session keeps
+// for the last-user file; with nothing shown there is nothing to print.
+TEST_F(AccountingScreens, VouchersPrintOnTheChosenForm)
+{
+    session->mRVPFrm = session->mPVPFrm = QStringLiteral("0");
+    const auto previewPages = [](QAction* print) {
+        ModalScript script;
+        int pages = 0;
+        script.then([](QWidget* d) {
+                  d->findChild<QAbstractButton*>(QStringLiteral("RBPreview"))->click();
+                  ModalScript::press(QStringLiteral("BBOk"))(d);
+              })
+            .then([&pages](QWidget* d) {
+                if (auto* pv = qobject_cast<ui::TPreviewF*>(d)) pages = pv->pageCount();
+                d->close();
+            });
+        print->trigger();
+        return pages;
+    };
+    {
+        ui::TRecptF w(*session);
+        ASSERT_GT(w.workflow().shown(), 0); // the demo's last receipt
+        EXPECT_EQ(w.CBPrintOn->currentIndex(), 0);
+        w.CBPrintOn->setCurrentIndex(2);
+        EXPECT_EQ(session->mRVPFrm, QStringLiteral("2"));
+        EXPECT_EQ(previewPages(w.SBPrint), 1);
+    }
+    {
+        ui::TPaidF w(*session);
+        ASSERT_GT(w.workflow().shown(), 0);
+        w.CBPrintOn->setCurrentIndex(1);
+        EXPECT_EQ(session->mPVPFrm, QStringLiteral("1"));
+        EXPECT_EQ(session->mRVPFrm, QStringLiteral("2"));
+        EXPECT_EQ(previewPages(w.SBPrint), 1);
+    }
+    {
+        ui::TRecptF again(*session);
+        EXPECT_EQ(again.CBPrintOn->currentIndex(), 2); // where it was left
+    }
+    {
+        ui::TNoticeF w(*session);
+        ASSERT_EQ(w.workflow().shown(), 0); // the demo has no notices
+        EXPECT_FALSE(w.SBPrint->isEnabled());
+    }
 }
