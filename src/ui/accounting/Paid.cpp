@@ -118,6 +118,7 @@ TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session
     masters_ui::onLeave(DBEDr, [this] { amountEntered(); });
     addShortcuts(this, s_,
                  {{QKeySequence(Qt::Key_F4), [this] { search(); }},
+                  {QKeySequence(Qt::Key_F8), [this] { searchCentre(); }},
                   {QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { deleteLine(); }}});
     // The day's payments to the general journal.
     SBLedger = addCommand(bar_, QStringLiteral("ترحيل"), QStringLiteral("SBLedger"), {}, [this] {
@@ -333,6 +334,22 @@ void TPaidF::search()
         }
         postRow(row, ColAcct);
     }
+}
+
+// F8 in the lines grid: the cost centre of the current line.
+void TPaidF::searchCentre()
+{
+    if (!entry_ || !Grid->finishEditing()) return;
+    if (!Grid->hasFocus() && !Grid->isAncestorOf(focusWidget())) return;
+    const int row = Grid->currentRow();
+    if (row < 0 || row >= Grid->rowCount()) return;
+    const auto centre = searchCostCentre(s_, this);
+    if (!centre || row >= Grid->rowCount()) return;
+    {
+        EntryGrid::Filling filling(Grid);
+        Grid->item(row, ColCentre)->setText(QString::number(*centre));
+    }
+    postRow(row, ColCentre);
 }
 
 void TPaidF::focusField(const QString& field)

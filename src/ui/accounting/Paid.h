@@ -47,6 +47,7 @@ public:
     void payerEntered();
     void amountEntered();
     void search();     // F4
+    void searchCentre(); // F8 in the lines grid: the current line's cost centre
     void deleteLine(); // Ctrl+Delete
 
 protected:

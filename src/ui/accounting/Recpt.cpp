@@ -258,6 +258,13 @@ void TRecptF::costCentreEntered()
 void TRecptF::search()
 {
     if (!entry_) return;
+    if (DBECentNo->hasFocus()) { // F4 on the cost centre searches the cost centres
+        const auto centre = searchCostCentre(s_, this);
+        if (!centre) return;
+        DBECentNo->setText(QString::number(*centre));
+        costCentreEntered();
+        return;
+    }
     const bool receiver = DBEAcctNo2->hasFocus();
     if (!receiver && !DBEAcctNo->hasFocus()) return;
     const auto acct = searchAccount(s_, this);

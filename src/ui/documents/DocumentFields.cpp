@@ -69,6 +69,14 @@ std::optional<QString> searchAccount(core::Session& s, QWidget* parent)
     return f.chosenAccount()->ACCTNO;
 }
 
+std::optional<int> searchCostCentre(core::Session& s, QWidget* parent)
+{
+    TCCSrchF f(s, parent);
+    f.exec();
+    if (!s.mFound || !f.chosenCentre()) return std::nullopt;
+    return f.chosenCentre()->CENTNO;
+}
+
 void searchItemIntoGrid(core::Session& s, QWidget* parent, EntryGrid* grid, int itemColumn,
                         const std::function<bool(int, int)>& post)
 {

@@ -8,8 +8,11 @@
 #include "ui/accounting/Posting.h"
 #include "ui/accounting/Recpt.h"
 #include "ui/tools/Preview.h"
+#include "ui/common/SearchList.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
@@ -154,6 +157,29 @@ TEST_F(AccountingScreens, PaymentScreenLinesAddUpThenSave)
     w.Grid->item(2, ui::TPaidF::ColAcct)->setText(QStringLiteral("610001"));
     w.Grid->item(2, ui::TPaidF::ColAmount)->setText(QStringLiteral("50"));
     EXPECT_TRUE(w.LblDifference->text().isEmpty());
+    // F8 in the grid: the cost centre chosen in the search goes into the current line.
+    {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("update or insert into CCENT (CENTNO, CENTNM) values (4, 'مركز النقل') matching (CENTNO)"));
+        tr.commit();
+    }
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Grid->setCurrentCell(2, ui::TPaidF::ColAmount);
+    w.Grid->setFocus();
+    {
+        ModalScript script;
+        script.then([](QWidget* d) {
+            auto* search = qobject_cast<ui::SearchWindow*>(d);
+            ASSERT_NE(search, nullptr);
+            QTest::keyClick(search->list()->edit(), Qt::Key_Return); // to the list, on the centre
+            QTest::keyClick(search->list()->grid(), Qt::Key_Return); // chosen
+        });
+        QTest::keyClick(w.Grid, Qt::Key_F8);
+        ASSERT_EQ(script.seen().size(), 1u);
+    }
+    EXPECT_EQ(w.Grid->item(2, ui::TPaidF::ColCentre)->text(), QStringLiteral("4"));
     {
         ModalScript script;
         script.then(ModalScript::ok()); // save?
@@ -161,8 +187,8 @@ TEST_F(AccountingScreens, PaymentScreenLinesAddUpThenSave)
     }
     const int saved = w.workflow().shown();
     ASSERT_GT(saved, 0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) || ' ' || sum(DR) from PAIDD where PVNO = %1").arg(saved)),
-              QStringLiteral("3 300.00"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) || ' ' || sum(DR) || ' ' || max(CENTNO) from PAIDD where PVNO = %1").arg(saved)),
+              QStringLiteral("3 300.00 4"));
 }
 
 // The posting screen lists a day, posts it through the posting dialog, and takes the posting back
