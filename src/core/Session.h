@@ -42,6 +42,7 @@ struct Session {
     QString cBuildNo, cStreetNm, cStreetNmE, cDistrict, cDistrictE, cCity, cCityE, cCountry, cCountryE,
             cPCode, cAddrN2, cTaxCode, cOtherID;
     QString mvSysBak;
+    QString smUName, smPWord, smSendr, smTitle; // the SMS provider account (SMSPROV)
 
     // System settings from FIRM.
     QString jAcctNo, gAcct2, gAcct3, gAcct4, gAcct5, vtAcNo6, vtAcNo7;

@@ -155,6 +155,14 @@ void Startup::loadFirmSettings() {
         s_.gTitle = t("BCTITLE");
         s_.gBCUse = t("BCUSE");
     }
+    Query sms(tr, QStringLiteral("select first 1 UNAME, PWORD, FIRMN, TITLE from SMSPROV"));
+    sms.execute();
+    if (sms.next()) {
+        s_.smUName = sms.text(QStringLiteral("UNAME"));
+        s_.smPWord = sms.text(QStringLiteral("PWORD"));
+        s_.smSendr = sms.text(QStringLiteral("FIRMN"));
+        s_.smTitle = sms.text(QStringLiteral("TITLE"));
+    }
     Query b(tr, QStringLiteral("select BRNO, BRNAME, NOTES from BRANCH"));
     b.execute();
     if (b.next()) {

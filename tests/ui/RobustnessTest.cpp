@@ -16,6 +16,8 @@
 #include "ui/accounting/Notice.h"
 #include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
+#include "ui/admin/Branch.h"
+#include "ui/admin/FirmInfo.h"
 #include "ui/documents/QtyReq.h"
 #include "ui/documents/Quot.h"
 #include "ui/documents/QtySold.h"
@@ -241,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
                          ::testing::Values(screen<ui::TQtySoldF>("TQtySoldF"), screen<ui::TQtyInF>("TQtyInF"), screen<ui::TPOrderF>("TPOrderF"), screen<ui::TQtyOutF>("TQtyOutF"), screen<ui::TQtyRetF>("TQtyRetF"), screen<ui::TRecptF>("TRecptF"), screen<ui::TNoticeF>("TNoticeF"), screen<ui::TPaidF>("TPaidF"), screen<ui::TQuotF>("TQuotF"), screen<ui::TQtyReqF>("TQtyReqF"), screen<ui::TStockF>("TStockF"),
                                            screen<ui::TSAcctF>("TSAcctF"), screen<ui::TSalRepF>("TSalRepF"),
                                            screen<ui::TMStockF>("TMStockF"), screen<ui::TSUsersF>("TSUsersF"),
-                                           screen<ui::TPrtSetF>("TPrtSetF"), screen<ui::TItmSrchF>("TItmSrchF")),
+                                           screen<ui::TPrtSetF>("TPrtSetF"), screen<ui::TItmSrchF>("TItmSrchF"),
+                                           screen<ui::TFirmInfoF>("TFirmInfoF"), screen<ui::TBranchF>("TBranchF")),
                          [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace

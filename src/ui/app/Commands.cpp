@@ -4,6 +4,8 @@
 #include "ui/common/MessageBox.h"
 #include "ui/core/CPWord.h"
 #include "ui/core/SUsers.h"
+#include "ui/admin/Branch.h"
+#include "ui/admin/FirmInfo.h"
 #include "ui/accounting/Notice.h"
 #include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
@@ -131,9 +133,9 @@ const CommandDef table[] = {
     {M::Settings, backupMenu, "لجميـع السـنوات", "TKVBackF", "", "", 0, {}, G::None, nullptr},
     {M::Settings, "", "إخـتـيــار ســـنــة مـالـيــة", "TSelYearF", "", "", 0, {}, G::None, chooseYear},
     {M::Settings, "", "فتـح سنة مالية جديدة", "TSNewYrF", "", "", 0, Right::T10, G::Message, nullptr},
-    {M::Settings, "", "بـيـــانـــات المنــشــــــأة", "TFirmInfoF", "", "", 0, {}, G::None, nullptr},
+    {M::Settings, "", "بـيـــانـــات المنــشــــــأة", "TFirmInfoF", "", "", 0, {}, G::None, openScreen<TFirmInfoF>},
     {M::Settings, "", "إعــــدادات الـطــبــاعـة", "TPrtSetF", "", "", 0, Right::T12, G::Silent, openScreen<TPrtSetF>},
-    {M::Settings, "", "إعـــــدادات الـنـظــــــام", "TBranchF", "", "", 0, {}, G::None, nullptr},
+    {M::Settings, "", "إعـــــدادات الـنـظــــــام", "TBranchF", "", "", 0, {}, G::None, openScreen<TBranchF>},
     {M::Settings, "", "حــــــول الــبـرنــــــامـــج", "About", "", "", 0, {}, G::None, about},
 };
 
