@@ -92,6 +92,31 @@ const std::vector<Command>& commands() {
           {QStringLiteral("form"), QStringLiteral("FORM"), QStringLiteral("receipts and payments: preprinted, blank or a4")},
           {QStringLiteral("line"), QStringLiteral("N"), QStringLiteral("payments on the small forms: the line shown")}},
          true, runPrint},
+        {QStringLiteral("report"), QStringLiteral("NAME [parameters] (--csv FILE | --xlsx FILE | --pdf FILE), or --list"),
+         QStringLiteral("run a report of the catalogue into a CSV, Excel or PDF file"),
+         QStringLiteral(
+             "NAME is the report screen's class name (TInvRepF, TFinRepF, ...); --list names them all\n"
+             "with their titles. The parameters the report asks for: --DATE1 and --DATE2 (yyyy-mm-dd or\n"
+             "dd/mm/yyyy), --ITEMNO1 and --ITEMNO2 (or --all for every item), --ACCTNO1, --MACTNO1,\n"
+             "--SALRID, --ARTNO, and --option KEY=N[,KEY=N] for its choices (N counts from 0). They are\n"
+             "checked as the screen checks them. The CSV's header names the grid's fields, numbers\n"
+             "with '.' and their fixed decimals, dates yyyy-mm-dd; a report of several grids writes\n"
+             "them one after the other. Prints the rows and the time the run took."),
+         {{QStringLiteral("list"), QString(), QStringLiteral("list the reports")},
+          {QStringLiteral("DATE1"), QStringLiteral("DATE"), QStringLiteral("start of the period")},
+          {QStringLiteral("DATE2"), QStringLiteral("DATE"), QStringLiteral("end of the period")},
+          {QStringLiteral("ITEMNO1"), QStringLiteral("ITEM"), QStringLiteral("first item (or the item)")},
+          {QStringLiteral("ITEMNO2"), QStringLiteral("ITEM"), QStringLiteral("last item")},
+          {QStringLiteral("all"), QString(), QStringLiteral("every item: no item range")},
+          {QStringLiteral("ACCTNO1"), QStringLiteral("ACCOUNT"), QStringLiteral("the account")},
+          {QStringLiteral("MACTNO1"), QStringLiteral("MAIN"), QStringLiteral("the main account")},
+          {QStringLiteral("SALRID"), QStringLiteral("SALESMAN"), QStringLiteral("the salesman")},
+          {QStringLiteral("ARTNO"), QStringLiteral("GROUP"), QStringLiteral("the item group")},
+          {QStringLiteral("option"), QStringLiteral("KEY=N"), QStringLiteral("the report's choices")},
+          {QStringLiteral("csv"), QStringLiteral("FILE"), QStringLiteral("write CSV")},
+          {QStringLiteral("xlsx"), QStringLiteral("FILE"), QStringLiteral("write an Excel workbook")},
+          {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the printed report")}},
+         true, runReport},
         {QStringLiteral("post"), QStringLiteral("receipts|payments --date DATE [--number N]"),
          QStringLiteral("post a day's receipts or payments to the general journal"),
          QStringLiteral(

@@ -38,6 +38,10 @@ int runYears(const Args& args, Io& io);
 int runImport(const Args& args, Io& io);
 int runImportDocuments(const Args& args, Io& io);
 int runExport(const Args& args, Io& io);
+int runReport(const Args& args, Io& io);
+
+// Fonts and painting (PDF files) need a QGuiApplication; without a display it runs offscreen.
+void ensureGuiApplication();
 int runPrint(const Args& args, Io& io);
 int runPost(const Args& args, Io& io);
 int runUnpost(const Args& args, Io& io);

@@ -1,9 +1,27 @@
 #include "cli/Options.h"
 #include "core/Paths.h"
+#include "core/Session.h"
+#include "core/Startup.h"
 #include "core/TextFiles.h"
 #include <QFileInfo>
 
 namespace kv::cli {
+
+std::unique_ptr<core::Session> openAdminSession(const Args& args)
+{
+    Target t = openTarget(args);
+    auto s = std::make_unique<core::Session>();
+    s->CurrYr = s->LastYr = t.year;
+    s->MainDB = t.openYear();
+    s->FirmDB = std::move(t.main);
+    core::Startup st(*s);
+    st.loadFirmSettings();
+    s->msg.load(0);
+    s->vAdmin = QStringLiteral("SV");
+    s->UNM = QStringLiteral("kvadmin");
+    return s;
+}
+
 
 namespace {
 const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const QString& name) {

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kv::core { struct Session; }
+
 namespace kv::cli {
 
 // A failure to report on stderr; `status` is the exit status (2 for a usage error).
@@ -63,6 +65,10 @@ struct Target {
 
 // Resolves the paths and opens MAIN.FDB; checks that the year is one of YEARS.
 Target openTarget(const Args& args);
+
+// A session as a workstation's after start-up, on the databases the options name, as the
+// administrator, saving as "kvadmin".
+std::unique_ptr<core::Session> openAdminSession(const Args& args);
 
 // YEARS.CYEAR in key order.
 QStringList listYears(db::Connection& main);

@@ -10,22 +10,6 @@ namespace kv::cli {
 
 namespace {
 
-// A session as a workstation's after start-up, as the administrator, saving as "kvadmin".
-std::unique_ptr<core::Session> adminSession(const Args& args)
-{
-    Target t = openTarget(args);
-    auto s = std::make_unique<core::Session>();
-    s->CurrYr = s->LastYr = t.year;
-    s->MainDB = t.openYear();
-    s->FirmDB = std::move(t.main);
-    core::Startup st(*s);
-    st.loadFirmSettings();
-    s->msg.load(0);
-    s->vAdmin = QStringLiteral("SV");
-    s->UNM = QStringLiteral("kvadmin");
-    return s;
-}
-
 QDate dateOption(const QString& text)
 {
     QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -48,7 +32,7 @@ int runPost(const Args& args, Io& io)
         number = args.value(QStringLiteral("number")).toInt(&ok);
         if (!ok || number < 2) throw usageError(QStringLiteral("--number must be a voucher number from 2 on"));
     }
-    auto s = adminSession(args);
+    auto s = openAdminSession(args);
     QElapsedTimer clock;
     clock.start();
     const accounting::PostingKind k = kind == QLatin1String("receipts") ? accounting::PostingKind::Receipts
@@ -74,7 +58,7 @@ int runUnpost(const Args& args, Io& io)
     bool ok = false;
     const int number = args.positional.value(0).toInt(&ok);
     if (args.positional.size() != 1 || !ok) throw usageError(QStringLiteral("usage: kvadmin unpost NUMBER"));
-    auto s = adminSession(args);
+    auto s = openAdminSession(args);
     const accounting::PostResult r = accounting::unpostVoucher(*s, number);
     if (!r.ok) {
         io.err << "kvadmin: " << r.message << '\n';

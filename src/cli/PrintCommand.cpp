@@ -20,8 +20,6 @@
 
 namespace kv::cli {
 
-namespace {
-
 // Fonts and painting need a QGuiApplication; without a display it runs on the offscreen platform.
 void ensureGuiApplication() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
@@ -34,8 +32,6 @@ void ensureGuiApplication() {
     static QGuiApplication* app = new QGuiApplication(argc, argv); // lives until the process ends
     (void)app;
 }
-
-} // namespace
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    // Printing paints with fonts, which needs a QGuiApplication (offscreen: no display needed).
-    const bool printing = argc > 1 && std::strcmp(argv[1], "print") == 0;
+    // Printing paints with fonts, which needs a QGuiApplication (offscreen: no display needed);
+    // so may a report, written as a PDF file.
+    const bool printing = argc > 1 && (std::strcmp(argv[1], "print") == 0 || std::strcmp(argv[1], "report") == 0);
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =
         printing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);

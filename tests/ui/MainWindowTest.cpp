@@ -93,7 +93,7 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
 {
     addOperator(opName, opPass);
     addOperator(QStringLiteral("مخزن"), opPass, {core::Right::R06});
-    enum class Expect { Nothing, NotAvailable, NoRights, AdminOnly };
+    enum class Expect { Nothing, Opens, NotAvailable, NoRights, AdminOnly };
     struct Case {
         QString user;
         QString password;
@@ -104,8 +104,8 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
     const Case cases[] = {
         // R06, silent.
         {opName, opPass, "اصـــنـاف أكـثـر حـــركـــة", Expect::Nothing},
-        {QStringLiteral("مخزن"), opPass, "اصـــنـاف أكـثـر حـــركـــة", Expect::NotAvailable},
-        {admin, adminPassword(), "اصـــنـاف أكـثـر حـــركـــة", Expect::NotAvailable},
+        {QStringLiteral("مخزن"), opPass, "اصـــنـاف أكـثـر حـــركـــة", Expect::Opens},
+        {admin, adminPassword(), "اصـــنـاف أكـثـر حـــركـــة", Expect::Opens},
         // T09, with the message.
         {opName, opPass, "الأرصــــدة الافتـتــاحـيــة", Expect::NoRights},
         {admin, adminPassword(), "الأرصــــدة الافتـتــاحـيــة", Expect::NotAvailable},
@@ -123,6 +123,10 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
         switch (c.expect) {
         case Expect::Nothing:
             EXPECT_TRUE(seen.empty());
+            break;
+        case Expect::Opens: // the report screen of the catalogue
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].objectName, QStringLiteral("TItmFastF"));
             break;
         case Expect::NotAvailable:
             ASSERT_EQ(seen.size(), 1u);

@@ -13,6 +13,7 @@
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
 #include "ui/accounting/Posting.h"
+#include "ui/reports/Report.h"
 #include "ui/common/Browse.h"
 
 #include <QComboBox>
@@ -126,6 +127,10 @@ TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session
         TPostingF posting(s_, accounting::PostingKind::Payments, this);
         posting.exec();
         refresh();
+    });
+    // "تقرير": the financial vouchers report, on this kind's grid.
+    SBReport = addCommand(bar_, QStringLiteral("تقرير"), QStringLiteral("SBReport"), {}, [this] {
+        if (flow_.state() == documents::State::Browse) openReport(s_, QStringLiteral("TVListF"), this, 1);
     });
     EnterMovesNext::install(this);
     resize(960, 640);

@@ -40,7 +40,8 @@ public:
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
     QComboBox* CBPrintOn = nullptr; // "طباعة على": the form printed
-    QAction* SBLedger = nullptr; // "ترحيل": the posting screen
+    QAction* SBLedger = nullptr;
+    QAction* SBReport = nullptr; // "تقرير": the vouchers report // "ترحيل": the posting screen
 
     accounting::PaymentEntry* entry() { return entry_.get(); }
 

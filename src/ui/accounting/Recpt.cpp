@@ -13,6 +13,7 @@
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
 #include "ui/accounting/Posting.h"
+#include "ui/reports/Report.h"
 #include "ui/common/Browse.h"
 
 #include <QComboBox>
@@ -99,6 +100,10 @@ TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(sessi
         TPostingF posting(s_, accounting::PostingKind::Receipts, this);
         posting.exec();
         refresh();
+    });
+    // "تقرير": the financial vouchers report, on this kind's grid.
+    SBReport = addCommand(bar_, QStringLiteral("تقرير"), QStringLiteral("SBReport"), {}, [this] {
+        if (flow_.state() == documents::State::Browse) openReport(s_, QStringLiteral("TVListF"), this, 0);
     });
     EnterMovesNext::install(this);
     resize(820, 600);

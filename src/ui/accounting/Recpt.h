@@ -40,6 +40,7 @@ public:
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
     QAction* SBLedger = nullptr; // "ترحيل": the posting screen
+    QAction* SBReport = nullptr; // "تقرير": the vouchers report
     QComboBox* CBPrintOn = nullptr; // "طباعة على": the form printed
 
     accounting::ReceiptEntry* entry() { return entry_.get(); }

@@ -1,3 +1,4 @@
+#include "ui/reports/Report.h"
 #include "ui/app/SMain.h"
 
 #include "core/Messages.h"
@@ -320,7 +321,7 @@ void TSMainF::runCommand(const CommandDef& c)
     try {
         if (c.open)
             c.open(*this);
-        else
+        else if (!openReport(s_, QString::fromLatin1(c.screen), this)) // the reports of the catalogue
             showNotAvailableYet(this, QString::fromUtf8(c.caption));
     } catch (const std::exception& e) {
         // The screen is gone (it lived on the stack of its opener); the main window goes on.

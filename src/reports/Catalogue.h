@@ -1,0 +1,93 @@
+#pragma once
+// The catalogue of the list and analysis reports: each entry names its screen class, title, the
+// right that opens it, the parameters it asks for, its choices, its result grids (the fields with
+// their captions, kinds and totals, and the statement that fills them), how it prints and whether
+// it exports. One runner (Runner.h) serves every entry, for the report screen and for
+// "kvadmin report" alike.
+//
+//   const reports::ReportDef* r = reports::findReport("TInvRepF");
+//   reports::Parameters p;
+//   p.DATE1 = QDate(2026, 1, 1); p.DATE2 = QDate(2026, 1, 31);
+//   if (auto why = reports::checkParameters(session, *r, p)) ...   // message, field to focus
+//   reports::ReportResult res = reports::runReport(session, *r, p);
+//
+// The statements are set-based (GROUP BY, SUM with CASE, UNION ALL over the document kinds) and
+// use the named parameters :DATE1, :DATE2, :ITEMNO1, :ITEMNO2, :ACCTNO1, :MACTNO1, :SALRID, :ARTNO,
+// the session's :CUSTOMERS (the customers' ledger class) and :CASHACCT, and each choice by its key.
+#include "core/Rights.h"
+#include "tools/Table.h"
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kv::reports {
+
+// The parameters a report asks for.
+enum Ask : unsigned {
+    AskDate1 = 1u << 0,
+    AskDate2 = 1u << 1,
+    AskItem1 = 1u << 2,
+    AskItem2 = 1u << 3,
+    AskAccount = 1u << 4,
+    AskMainAccount = 1u << 5,
+    AskSalesman = 1u << 6,
+    AskGroup = 1u << 7,
+    AskAll = 1u << 8, // "All": the item range is dropped
+    AskPeriod = AskDate1 | AskDate2,
+    AskItemRange = AskItem1 | AskItem2,
+};
+
+struct Parameters {
+    QDate DATE1, DATE2;
+    QString ITEMNO1, ITEMNO2, ACCTNO1, MACTNO1, SALRID, ARTNO;
+    bool all = false;
+    QMap<QString, QString> choices; // choice key -> the value chosen (its index as text)
+    int choice(const QString& key, int otherwise = 0) const;
+};
+
+struct Field {
+    QString name;    // the grid's field, as the CSV header names it ("ITEMNO", "TOTVAL")
+    QString caption; // the column title
+    tools::ColumnKind kind = tools::ColumnKind::Text;
+    int width = 0;      // characters; 0 = the kind's default
+    bool total = false; // summed under the grid and in the print
+    bool costs = false; // hidden from an operator without the cost right (R21)
+};
+
+// A choice between a few ways of running the report (radio buttons on the screen).
+struct Choice {
+    QString key;
+    QString caption;
+    QStringList values; // captions; the value is the index
+    int initial = 0;
+};
+
+// One result grid.
+struct Section {
+    QString title; // over the grid when a report has several
+    std::vector<Field> fields;
+    std::function<QString(const Parameters&)> sql; // selects the fields by name, in any order
+};
+
+struct ReportDef {
+    QString className; // "TInvRepF"
+    QString title;     // the screen's caption and the print's title
+    std::optional<core::Right> right;
+    unsigned asks = 0;
+    std::vector<Choice> choices;
+    std::vector<Section> sections;
+    bool printOptions = false; // through the print options; otherwise straight to the default printer
+    bool exportable = false;   // "XLS"
+    bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }
+};
+
+// Every entry, in menu order.
+const std::vector<ReportDef>& catalogue();
+// nullptr when there is none of that class name.
+const ReportDef* findReport(const QString& className);
+
+} // namespace kv::reports

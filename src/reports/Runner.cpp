@@ -1,0 +1,226 @@
+#include "reports/Runner.h"
+#include "core/Csv.h"
+#include "core/Session.h"
+#include "db/Connection.h"
+#include "masters/Common.h"
+#include "tools/ListReport.h"
+#include "tools/XlsxExport.h"
+#include <stdexcept>
+
+namespace kv::reports {
+
+using tools::ColumnKind;
+
+namespace {
+
+// The single value of a lookup, trimmed; empty when there is no row.
+QString lookup(db::Transaction& tr, const QString& sql, const QString& key)
+{
+    const db::Value v = db::scalar(tr, sql, {{"K", key}});
+    if (const auto* t = std::get_if<QString>(&v)) return t->trimmed();
+    return std::holds_alternative<db::Null>(v) ? QString() : QStringLiteral("?");
+}
+
+bool onFile(db::Transaction& tr, const QString& sql, const QString& key)
+{
+    return !std::holds_alternative<db::Null>(db::scalar(tr, sql, {{"K", key}}));
+}
+
+QString shown(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+tools::Cell cellOf(const db::Query& q, const Field& f)
+{
+    const QString& n = f.name;
+    if (q.isNull(n)) return std::monostate{};
+    switch (f.kind) {
+    case ColumnKind::Text: return q.text(n).trimmed();
+    case ColumnKind::Integer: return std::int64_t(q.integer(n));
+    case ColumnKind::Money: return q.decimal(n, 2);
+    case ColumnKind::Qty: return q.decimal(n, 4);
+    case ColumnKind::Date: return q.date(n);
+    }
+    return std::monostate{};
+}
+
+tools::Column columnOf(const Field& f)
+{
+    return tools::Column(f.caption, f.kind, f.width, QString(), f.total);
+}
+
+} // namespace
+
+int ReportResult::rowCount() const
+{
+    int n = 0;
+    for (const SectionResult& s : sections) n += int(s.table.rows.size());
+    return n;
+}
+
+QDate parseReportDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy/M/d", "yyyy-M-d", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+std::optional<Refusal> checkParameters(const core::Session& s, const ReportDef& r, const Parameters& p)
+{
+    if (r.hasAsk(AskDate1) && !p.DATE1.isValid()) return Refusal{text::badDate(), QStringLiteral("DATE1")};
+    if (r.hasAsk(AskDate2) && !p.DATE2.isValid()) return Refusal{text::badDate(), QStringLiteral("DATE2")};
+    if (r.hasAsk(AskPeriod) && p.DATE2 < p.DATE1) return Refusal{text::badDate(), QStringLiteral("DATE1")};
+    db::Transaction tr(*s.MainDB);
+    const bool range = r.hasAsk(AskItemRange) && !(r.hasAsk(AskAll) && p.all);
+    if (range && p.ITEMNO2.trimmed() < p.ITEMNO1.trimmed()) return Refusal{text::reversedRange(), QStringLiteral("ITEMNO2")};
+    const QString itemSql = QStringLiteral("select 1 from STOCK where ITEMNO = :K");
+    if ((range || (r.hasAsk(AskItem1) && !r.hasAsk(AskItem2))) && !onFile(tr, itemSql, p.ITEMNO1.trimmed()))
+        return Refusal{masters::text::itemNotFound(), QStringLiteral("ITEMNO1")};
+    if (range && !onFile(tr, itemSql, p.ITEMNO2.trimmed())) return Refusal{masters::text::itemNotFound(), QStringLiteral("ITEMNO2")};
+    if (r.hasAsk(AskAccount) && !onFile(tr, QStringLiteral("select 1 from ACCT where ACCTNO = :K"), p.ACCTNO1.trimmed()))
+        return Refusal{s.msg.mNoAct.isEmpty() ? QStringLiteral("رقم الحساب غير موجود") : s.msg.mNoAct, QStringLiteral("ACCTNO1")};
+    if (r.hasAsk(AskMainAccount) && !onFile(tr, QStringLiteral("select 1 from MACT where MACTNO = :K"), p.MACTNO1.trimmed()))
+        return Refusal{QStringLiteral("رقم الحساب الرئيسي غير موجود"), QStringLiteral("MACTNO1")};
+    if (r.hasAsk(AskSalesman) && !onFile(tr, QStringLiteral("select 1 from SALREP where SALRID = :K"), p.SALRID.trimmed()))
+        return Refusal{masters::text::salesmanNotFound(), QStringLiteral("SALRID")};
+    tr.commit();
+    return std::nullopt;
+}
+
+ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p)
+{
+    ReportResult out;
+    out.className = r.className;
+    out.title = r.title;
+    db::Transaction tr(*s.MainDB);
+    const auto iso = [](const QString& t) { return tools::isolate(t); };
+    if (r.hasAsk(AskPeriod))
+        out.parameterLines << QStringLiteral("من: ") + iso(shown(p.DATE1)) + QStringLiteral("    إلى: ") + iso(shown(p.DATE2));
+    else if (r.hasAsk(AskDate1))
+        out.parameterLines << QStringLiteral("التاريخ: ") + iso(shown(p.DATE1));
+    if (r.hasAsk(AskItemRange)) {
+        out.parameterLines << ((r.hasAsk(AskAll) && p.all) ? QStringLiteral("جميع الأصناف")
+                                                           : QStringLiteral("من صنف: ") + iso(p.ITEMNO1.trimmed()) +
+                                                                 QStringLiteral("    إلى صنف: ") + iso(p.ITEMNO2.trimmed()));
+    } else if (r.hasAsk(AskItem1)) {
+        out.parameterLines << QStringLiteral("الصنف: ") + iso(p.ITEMNO1.trimmed()) + QStringLiteral(" ") +
+                                  lookup(tr, QStringLiteral("select DESCR from STOCK where ITEMNO = :K"), p.ITEMNO1.trimmed());
+    }
+    if (r.hasAsk(AskAccount))
+        out.parameterLines << QStringLiteral("الحساب: ") + iso(p.ACCTNO1.trimmed()) + QStringLiteral(" ") +
+                                  lookup(tr, QStringLiteral("select ACCTNAME from ACCT where ACCTNO = :K"), p.ACCTNO1.trimmed());
+    if (r.hasAsk(AskSalesman))
+        out.parameterLines << QStringLiteral("المندوب: ") + iso(p.SALRID.trimmed()) + QStringLiteral(" ") +
+                                  lookup(tr, QStringLiteral("select NAME from SALREP where SALRID = :K"), p.SALRID.trimmed());
+    if (r.hasAsk(AskGroup) && !p.ARTNO.trimmed().isEmpty()) out.parameterLines << QStringLiteral("المجموعة: ") + iso(p.ARTNO.trimmed());
+    for (const Choice& c : r.choices)
+        out.parameterLines << c.caption + QStringLiteral(": ") + c.values.value(p.choice(c.key, c.initial), c.values.value(c.initial));
+
+    const bool costs = s.allowed(core::Right::R21);
+    for (const Section& section : r.sections) {
+        SectionResult sr;
+        sr.title = section.title;
+        for (const Field& f : section.fields)
+            if (costs || !f.costs) sr.fields.push_back(f);
+        for (const Field& f : sr.fields) sr.table.columns.push_back(columnOf(f));
+        db::Query q(tr, section.sql(p));
+        for (const QString& name : q.parameterNames()) {
+            const QString n = name.toUpper();
+            if (n == QLatin1String("DATE1")) q.bind(name, p.DATE1);
+            else if (n == QLatin1String("DATE2")) q.bind(name, p.DATE2);
+            else if (n == QLatin1String("ITEMNO1")) q.bind(name, p.ITEMNO1.trimmed());
+            else if (n == QLatin1String("ITEMNO2")) q.bind(name, p.ITEMNO2.trimmed());
+            else if (n == QLatin1String("ACCTNO1")) q.bind(name, p.ACCTNO1.trimmed());
+            else if (n == QLatin1String("MACTNO1")) q.bind(name, p.MACTNO1.trimmed());
+            else if (n == QLatin1String("SALRID")) q.bind(name, p.SALRID.trimmed());
+            else if (n == QLatin1String("ARTNO")) q.bind(name, p.ARTNO.trimmed());
+            else if (n == QLatin1String("CUSTOMERS")) q.bind(name, s.gAType.trimmed());
+            else if (n == QLatin1String("CASHACCT")) q.bind(name, s.jAcctNo.trimmed());
+            else q.bind(name, p.choice(n));
+        }
+        q.execute();
+        std::vector<std::int64_t> sums(sr.fields.size(), 0);
+        while (q.next()) {
+            tools::Row row;
+            row.reserve(sr.fields.size());
+            for (std::size_t i = 0; i < sr.fields.size(); ++i) {
+                row.push_back(cellOf(q, sr.fields[i]));
+                db::Decimal d;
+                if (sr.fields[i].total && tools::cellDecimal(sr.table.columns[i], row.back(), &d)) sums[i] += d.units;
+            }
+            sr.table.rows.push_back(std::move(row));
+        }
+        for (std::size_t i = 0; i < sr.fields.size(); ++i) {
+            const Field& f = sr.fields[i];
+            sr.totals.push_back(f.total ? std::optional<db::Decimal>(db::Decimal(sums[i], f.kind == ColumnKind::Money ? 2
+                                                                                         : f.kind == ColumnKind::Qty ? 4
+                                                                                                                     : 0))
+                                        : std::nullopt);
+        }
+        out.sections.push_back(std::move(sr));
+    }
+    tr.commit();
+    return out;
+}
+
+tools::Document layoutReport(const core::Session& s, const ReportResult& r)
+{
+    tools::Document doc;
+    for (std::size_t i = 0; i < r.sections.size(); ++i) {
+        const SectionResult& sr = r.sections[i];
+        tools::ListReport l;
+        l.firmName = s.mFirmN.trimmed();
+        l.address = s.mAddrs.trimmed();
+        l.telephone = s.mTelNo.trimmed();
+        l.userName = s.UNM;
+        l.title = sr.title.isEmpty() ? r.title : r.title + QStringLiteral(" - ") + sr.title;
+        l.parameters = r.parameterLines;
+        l.table = sr.table;
+        int width = 0;
+        for (const tools::Column& c : sr.table.columns) width += tools::displayWidthOf(c);
+        if (width > 110) l.setup.orientation = QPageLayout::Landscape;
+        tools::Document part = tools::layoutList(l);
+        if (i == 0) {
+            doc = std::move(part);
+            doc.title = r.title;
+        } else {
+            for (tools::Page& page : part.pages) doc.pages.push_back(std::move(page));
+        }
+    }
+    return doc;
+}
+
+QString csvText(const ReportResult& r)
+{
+    QString out;
+    for (std::size_t i = 0; i < r.sections.size(); ++i) {
+        const SectionResult& sr = r.sections[i];
+        if (i > 0) out += QLatin1Char('\n');
+        QStringList header;
+        for (const Field& f : sr.fields) header << f.name;
+        out += core::csvLine(header) + QLatin1Char('\n');
+        for (const tools::Row& row : sr.table.rows) {
+            QStringList cells;
+            for (std::size_t c = 0; c < sr.fields.size(); ++c) {
+                const tools::Cell& v = c < row.size() ? row[c] : tools::Cell();
+                if (const auto* d = std::get_if<QDate>(&v)) cells << d->toString(Qt::ISODate);
+                else cells << tools::formatCell(sr.table.columns[c], v);
+            }
+            out += core::csvLine(cells) + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+QString writeReportXlsx(const ReportResult& r, const QString& path)
+{
+    if (r.sections.size() != 1) return QStringLiteral("%1 has %2 grids: write it as CSV or PDF").arg(r.className).arg(r.sections.size());
+    tools::XlsxOptions o;
+    o.sheetName = r.className;
+    o.sumRow = true;
+    o.autoFit = true;
+    return tools::writeXlsx(path, r.sections.front().table, o);
+}
+
+} // namespace kv::reports

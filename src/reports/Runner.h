@@ -1,0 +1,72 @@
+#pragma once
+// The one runner of the report catalogue (Catalogue.h): checks a report's parameters as its screen
+// does, runs its statements in one read-committed transaction, and gives the result grids with
+// their totals; lays the result out for printing, and writes it as CSV or an Excel workbook. The
+// report screen and "kvadmin report" both go through here, so what is scripted is what is seen.
+//
+//   reports::Parameters p;  p.DATE1 = ...; p.DATE2 = ...;
+//   if (auto why = reports::checkParameters(session, *def, p)) { show(why->message); focus(why->field); }
+//   reports::ReportResult r = reports::runReport(session, *def, p);
+//   tools::Document doc = reports::layoutReport(session, r);
+//   QString csv = reports::csvText(r);
+#include "reports/Catalogue.h"
+#include "db/Decimal.h"
+#include "tools/Page.h"
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kv::core { struct Session; }
+
+namespace kv::reports {
+
+struct Refusal {
+    QString message;
+    QString field; // "DATE1", "ITEMNO2", "ACCTNO1", ...
+};
+
+// In order: the period (both dates, the first not after the second: "التاريخ غير صحيح."), the
+// item range ("الرقم الثاني يجب أن يكون أكبر من الأول"; each number on file, "رقم الصنف غير
+// موجود"), the account ("رقم الحساب غير موجود"), the main account, the salesman ("رقم المندوب غير
+// موجود"). Unasked parameters are not looked at. nullopt: the report may run.
+std::optional<Refusal> checkParameters(const core::Session& s, const ReportDef& r, const Parameters& p);
+
+// A date as the report screens and the command line take it: yyyy/mm/dd, yyyy-mm-dd or
+// dd/mm/yyyy; invalid otherwise.
+QDate parseReportDate(const QString& text);
+
+struct SectionResult {
+    QString title;
+    std::vector<Field> fields;     // those shown: without the cost fields for an operator without R21
+    tools::Table table;            // the grid's rows, one column per field
+    std::vector<std::optional<db::Decimal>> totals; // per field: the sum of a total field
+};
+
+struct ReportResult {
+    QString className, title;
+    QStringList parameterLines;    // what the print says the report was run for
+    std::vector<SectionResult> sections;
+    int rowCount() const;          // all sections
+};
+
+// Runs a checked report in one transaction on the open year.
+ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p);
+
+// The printed report: the firm's heading, the title, the parameter lines, each grid with its
+// totals, page numbers; A4, landscape when the columns need it.
+tools::Document layoutReport(const core::Session& s, const ReportResult& r);
+
+// CSV: a header line of the fields' names, then the rows, numbers with '.' and their fixed
+// decimals, dates yyyy-mm-dd; several grids one after the other with an empty line between.
+QString csvText(const ReportResult& r);
+// An Excel workbook of a one-grid result, with a sum row (tools/XlsxExport.h); error text or empty.
+QString writeReportXlsx(const ReportResult& r, const QString& path);
+
+namespace text {
+inline QString badDate() { return QStringLiteral("التاريخ غير صحيح."); }
+inline QString reversedRange() { return QStringLiteral("الرقم الثاني يجب أن يكون أكبر من الأول"); }
+inline QString nothingToPrint() { return QStringLiteral("لا توجد بيانات لطباعتها"); }
+} // namespace text
+
+} // namespace kv::reports

@@ -1,0 +1,396 @@
+#include "ui/reports/Report.h"
+#include "core/Dates.h"
+#include "core/Session.h"
+#include "db/Connection.h"
+#include "ui/accounting/VoucherPrinting.h"
+#include "ui/common/EnterMovesNext.h"
+#include "ui/common/FigureDelegate.h"
+#include "ui/common/Format.h"
+#include "ui/common/Guard.h"
+#include "ui/common/MessageBox.h"
+#include "ui/masters/Searches.h"
+#include "ui/tools/Printing.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv::ui {
+
+using reports::Ask;
+
+namespace {
+
+QString shownDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
+
+} // namespace
+
+TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidget* parent)
+    : QDialog(parent), s_(session), def_(def)
+{
+    setObjectName(def.className);
+    setWindowTitle(def.title);
+    setLayoutDirection(Qt::RightToLeft);
+    auto* top = new QVBoxLayout(this);
+
+    GBox1 = new QGroupBox(QStringLiteral(" بيانات التـقريـر "), this);
+    GBox1->setObjectName(QStringLiteral("GBox1"));
+    auto* params = new QGridLayout(GBox1);
+    params->setColumnStretch(3, 1);
+    int row = 0;
+    const auto line = [&](const QString& caption, QWidget* field, QWidget* beside = nullptr) {
+        params->addWidget(new QLabel(caption, GBox1), row, 0);
+        params->addWidget(field, row, 1);
+        if (beside) params->addWidget(beside, row, 2, 1, 2);
+        ++row;
+    };
+    const auto edit = [&](const QString& name, int length) {
+        auto* e = new QLineEdit(GBox1);
+        e->setObjectName(QStringLiteral("DBE") + name);
+        e->setMaxLength(length);
+        e->setLayoutDirection(Qt::LeftToRight);
+        e->setMaximumWidth(160);
+        fields_.insert(name, e);
+        return e;
+    };
+    const auto nameLabel = [&](const QString& field) {
+        auto* l = new QLabel(GBox1);
+        l->setObjectName(QStringLiteral("Lbl") + field);
+        names_.insert(field, l);
+        return l;
+    };
+    const core::DefaultDates dates = core::defaultReportDates(s_.CurrYr, s_.LastYr, QDate::currentDate(), s_.mcHDate);
+    if (def.hasAsk(reports::AskDate1)) {
+        QLineEdit* d1 = edit(QStringLiteral("DATE1"), 10);
+        d1->setText(shownDate(dates.date1));
+        if (def.hasAsk(reports::AskDate2)) {
+            QLineEdit* d2 = edit(QStringLiteral("DATE2"), 10);
+            d2->setText(shownDate(dates.date2));
+            auto* to = new QWidget(GBox1);
+            auto* h = new QHBoxLayout(to);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(new QLabel(QStringLiteral("إلـى"), to));
+            h->addWidget(d2);
+            h->addStretch(1);
+            line(QStringLiteral("مـن يـوم"), d1, to);
+        } else {
+            d1->setText(shownDate(dates.date2));
+            line(QStringLiteral("الـتـاريـخ"), d1);
+        }
+    }
+    if (def.hasAsk(reports::AskItem1)) {
+        line(def.hasAsk(reports::AskItem2) ? QStringLiteral("من صنف") : QStringLiteral("رقم الصنف"), edit(QStringLiteral("ITEMNO1"), 14),
+             nameLabel(QStringLiteral("ITEMNO1")));
+        if (def.hasAsk(reports::AskItem2))
+            line(QStringLiteral("إلى صنف"), edit(QStringLiteral("ITEMNO2"), 14), nameLabel(QStringLiteral("ITEMNO2")));
+        if (def.hasAsk(reports::AskAll)) {
+            CBAll = new QCheckBox(QStringLiteral("All"), GBox1);
+            CBAll->setObjectName(QStringLiteral("CBAll"));
+            params->addWidget(CBAll, row++, 1);
+            connect(CBAll, &QCheckBox::toggled, this, [this](bool on) {
+                for (const char* f : {"ITEMNO1", "ITEMNO2"})
+                    if (QLineEdit* e = fields_.value(QString::fromLatin1(f))) {
+                        if (on) e->clear();
+                        e->setEnabled(!on);
+                    }
+            });
+        }
+    }
+    if (def.hasAsk(reports::AskAccount))
+        line(QStringLiteral("رقم الحساب"), edit(QStringLiteral("ACCTNO1"), 9), nameLabel(QStringLiteral("ACCTNO1")));
+    if (def.hasAsk(reports::AskMainAccount)) line(QStringLiteral("الحساب الرئيسي"), edit(QStringLiteral("MACTNO1"), 5));
+    if (def.hasAsk(reports::AskSalesman))
+        line(QStringLiteral("رقم المندوب"), edit(QStringLiteral("SALRID"), 2), nameLabel(QStringLiteral("SALRID")));
+    if (def.hasAsk(reports::AskGroup)) {
+        DBLArtNo = new QComboBox(GBox1);
+        DBLArtNo->setObjectName(QStringLiteral("DBLArtNo"));
+        DBLArtNo->addItem(QStringLiteral("الكل"), QString());
+        db::Transaction tr(*s_.MainDB);
+        db::Query q(tr, QStringLiteral("select ARTNO, ARTNM from MSTOCK order by ARTNO"));
+        q.execute();
+        while (q.next())
+            DBLArtNo->addItem(q.text(QStringLiteral("ARTNO")).trimmed() + QStringLiteral(" ") + q.text(QStringLiteral("ARTNM")).trimmed(),
+                              q.text(QStringLiteral("ARTNO")).trimmed());
+        tr.commit();
+        line(QStringLiteral("المجموعة"), DBLArtNo);
+    }
+    for (const reports::Choice& c : def.choices) {
+        auto* box = new QWidget(GBox1);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* group = new QButtonGroup(this);
+        for (int i = 0; i < c.values.size(); ++i) {
+            auto* b = new QRadioButton(c.values[i], box);
+            b->setObjectName(QStringLiteral("RB%1%2").arg(c.key).arg(i));
+            group->addButton(b, i);
+            h->addWidget(b);
+            if (i == c.initial) b->setChecked(true);
+        }
+        h->addStretch(1);
+        choices.insert(c.key, group);
+        line(c.caption, box);
+    }
+    top->addWidget(GBox1);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const QString& caption, const char* name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    BBOK = button(QStringLiteral("&موافق"), "BBOK");
+    BBLoop = button(QStringLiteral("عــو&دة"), "BBLoop");
+    BBPrint = button(QStringLiteral("طباعة"), "BBPrint");
+    if (def.exportable) SBExcel = button(QStringLiteral("XLS"), "SBExcel");
+    buttons->addStretch(1);
+    LblRec = new QLabel(QStringLiteral("Records"), this);
+    LblRec->setObjectName(QStringLiteral("LblRec"));
+    buttons->addWidget(LblRec);
+    BBExit = button(QStringLiteral("خروج"), "BBExit");
+    top->addLayout(buttons);
+
+    // The result grids, in tabs when there are several.
+    QWidget* holder = this;
+    if (def.sections.size() > 1) {
+        tabs_ = new QTabWidget(this);
+        top->addWidget(tabs_, 1);
+    }
+    for (const reports::Section& section : def.sections) {
+        QWidget* page = tabs_ ? new QWidget(tabs_) : holder;
+        auto* v = tabs_ ? new QVBoxLayout(page) : top;
+        auto* grid = new QTableWidget(page);
+        grid->setObjectName(grids.empty() ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid%1").arg(grids.size() + 1));
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setItemDelegate(new FigureDelegate(grid));
+        grid->verticalHeader()->setDefaultSectionSize(22);
+        auto* total = new QLabel(page);
+        total->setObjectName(QStringLiteral("LblTotals%1").arg(grids.size() + 1));
+        v->addWidget(grid, 1);
+        v->addWidget(total);
+        if (tabs_) tabs_->addTab(page, section.title);
+        grids.push_back(grid);
+        totals.push_back(total);
+    }
+
+    connect(BBOK, &QPushButton::clicked, this, guard(this, [this] { run(); }));
+    connect(BBLoop, &QPushButton::clicked, this, guard(this, [this] { back(); }));
+    connect(BBPrint, &QPushButton::clicked, this, guard(this, [this] { print(); }));
+    if (SBExcel) connect(SBExcel, &QPushButton::clicked, this, guard(this, [this] { exportXls(); }));
+    connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    connect(f4, &QShortcut::activated, this, guard(this, [this] { search(); }));
+    for (const QString& field : {QStringLiteral("ITEMNO1"), QStringLiteral("ITEMNO2"), QStringLiteral("ACCTNO1"), QStringLiteral("SALRID")})
+        if (QLineEdit* e = fields_.value(field))
+            connect(e, &QLineEdit::editingFinished, this, [this, field] { names_.value(field)->setText(nameOf(field)); });
+    EnterMovesNext::install(this);
+    resize(980, 620);
+    setRunning(false);
+}
+
+QString TReportF::nameOf(const QString& field) const
+{
+    const QString key = fields_.value(field)->text().trimmed();
+    if (key.isEmpty()) return {};
+    const QString sql = field.startsWith(QLatin1String("ITEMNO")) ? QStringLiteral("select DESCR from STOCK where ITEMNO = :K")
+                        : field == QLatin1String("ACCTNO1")        ? QStringLiteral("select ACCTNAME from ACCT where ACCTNO = :K")
+                                                                   : QStringLiteral("select NAME from SALREP where SALRID = :K");
+    db::Transaction tr(*s_.MainDB);
+    const db::Value v = db::scalar(tr, sql, {{"K", key}});
+    tr.commit();
+    const auto* t = std::get_if<QString>(&v);
+    return t ? t->trimmed() : QString();
+}
+
+reports::Parameters TReportF::collect() const
+{
+    reports::Parameters p;
+    const auto text = [this](const char* f) {
+        const QLineEdit* e = fields_.value(QString::fromLatin1(f));
+        return e ? e->text().trimmed() : QString();
+    };
+    p.DATE1 = reports::parseReportDate(text("DATE1"));
+    p.DATE2 = reports::parseReportDate(text("DATE2"));
+    p.ITEMNO1 = text("ITEMNO1");
+    p.ITEMNO2 = text("ITEMNO2");
+    p.ACCTNO1 = text("ACCTNO1");
+    p.MACTNO1 = text("MACTNO1");
+    p.SALRID = text("SALRID");
+    p.all = CBAll && CBAll->isChecked();
+    if (DBLArtNo) p.ARTNO = DBLArtNo->currentData().toString();
+    for (auto it = choices.begin(); it != choices.end(); ++it) p.choices.insert(it.key(), QString::number(it.value()->checkedId()));
+    return p;
+}
+
+bool TReportF::run()
+{
+    if (!BBOK->isEnabled()) return false;
+    const reports::Parameters p = collect();
+    if (const auto why = reports::checkParameters(s_, def_, p)) {
+        showError(this, why->message);
+        if (QLineEdit* e = fields_.value(why->field)) e->setFocus();
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        result_ = reports::runReport(s_, def_, p);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    // The dates as they were understood.
+    if (QLineEdit* e = fields_.value(QStringLiteral("DATE1"))) e->setText(shownDate(p.DATE1));
+    if (QLineEdit* e = fields_.value(QStringLiteral("DATE2"))) e->setText(shownDate(p.DATE2));
+    showResult();
+    setRunning(true);
+    grids.front()->setFocus();
+    return true;
+}
+
+void TReportF::showResult()
+{
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        QTableWidget* g = grids[i];
+        const reports::SectionResult& sr = result_->sections[i];
+        g->clear();
+        g->setColumnCount(int(sr.fields.size()));
+        g->setRowCount(int(sr.table.rows.size()));
+        QStringList headers;
+        for (const reports::Field& f : sr.fields) headers << f.caption;
+        g->setHorizontalHeaderLabels(headers);
+        for (int r = 0; r < int(sr.table.rows.size()); ++r) {
+            const tools::Row& row = sr.table.rows[std::size_t(r)];
+            for (int c = 0; c < int(sr.fields.size()); ++c) {
+                const tools::Cell& v = std::size_t(c) < row.size() ? row[std::size_t(c)] : tools::Cell();
+                auto* item = new QTableWidgetItem(tools::formatCell(sr.table.columns[std::size_t(c)], v));
+                if (sr.fields[std::size_t(c)].kind != tools::ColumnKind::Text)
+                    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                g->setItem(r, c, item);
+            }
+        }
+        g->resizeColumnsToContents();
+        QStringList shown;
+        for (std::size_t c = 0; c < sr.fields.size(); ++c)
+            if (sr.totals[c])
+                shown << sr.fields[c].caption + QStringLiteral(": ") + figureRun(tools::formatCell(sr.table.columns[c], *sr.totals[c]));
+        totals[i]->setText(shown.isEmpty() ? QString() : QStringLiteral("الإجمالي    ") + shown.join(QStringLiteral("    ")));
+        if (g->rowCount() > 0) g->setCurrentCell(0, 0);
+    }
+    LblRec->setText(QStringLiteral("Records: %1").arg(result_->rowCount()));
+}
+
+void TReportF::setRunning(bool shown)
+{
+    GBox1->setEnabled(!shown);
+    BBOK->setEnabled(!shown);
+    BBLoop->setEnabled(shown);
+    BBPrint->setEnabled(shown);
+    if (SBExcel) SBExcel->setEnabled(shown);
+    if (!shown) {
+        result_.reset();
+        for (QTableWidget* g : grids) {
+            g->clear();
+            g->setRowCount(0);
+            g->setColumnCount(0);
+        }
+        for (QLabel* t : totals) t->clear();
+        LblRec->setText(QStringLiteral("Records"));
+    }
+}
+
+void TReportF::back()
+{
+    setRunning(false);
+    const QStringList order{QStringLiteral("DATE1"), QStringLiteral("ITEMNO1"), QStringLiteral("ACCTNO1"), QStringLiteral("SALRID")};
+    for (const QString& f : order)
+        if (QLineEdit* e = fields_.value(f)) {
+            e->setFocus();
+            break;
+        }
+}
+
+void TReportF::print()
+{
+    if (!BBPrint->isEnabled() || !result_) return;
+    if (result_->rowCount() == 0) {
+        showError(this, reports::text::nothingToPrint());
+        back();
+        return;
+    }
+    const tools::Document doc = reports::layoutReport(s_, *result_);
+    if (def_.printOptions) printOrPreview(this, doc);
+    else printOnDefaultPrinter(this, doc);
+}
+
+void TReportF::exportXls()
+{
+    if (!result_ || !SBExcel || !SBExcel->isEnabled()) return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("إلى Excel"),
+                                                      QDir(folder).filePath(def_.className + QStringLiteral(".xlsx")),
+                                                      QStringLiteral("Excel (*.xlsx)"));
+    if (path.isEmpty()) return;
+    if (const QString err = reports::writeReportXlsx(*result_, path); !err.isEmpty()) showError(this, err);
+}
+
+void TReportF::search()
+{
+    if (!GBox1->isEnabled()) return;
+    QString field;
+    for (auto it = fields_.begin(); it != fields_.end(); ++it)
+        if (it.value()->hasFocus()) field = it.key();
+    if (field.startsWith(QLatin1String("ITEMNO"))) {
+        TItmSrchF f(s_, this);
+        f.exec();
+        if (!s_.mFound || !f.chosenItem()) return;
+        fields_.value(field)->setText(f.chosenItem()->ITEMNO);
+    } else if (field == QLatin1String("ACCTNO1")) {
+        TAcSrchF f(s_, this);
+        f.exec();
+        if (!s_.mFound || !f.chosenAccount()) return;
+        fields_.value(field)->setText(f.chosenAccount()->ACCTNO);
+    } else if (field == QLatin1String("SALRID")) {
+        TSalSrchF f(s_, this);
+        f.exec();
+        if (!s_.mFound || f.chosenKey().isEmpty()) return;
+        fields_.value(field)->setText(f.chosenKey());
+    } else {
+        return;
+    }
+    names_.value(field)->setText(nameOf(field));
+}
+
+void TReportF::showSection(int section)
+{
+    if (tabs_ && section >= 0 && section < tabs_->count()) tabs_->setCurrentIndex(section);
+}
+
+bool openReport(core::Session& session, const QString& className, QWidget* parent, int section)
+{
+    const reports::ReportDef* def = reports::findReport(className);
+    if (!def) return false;
+    TReportF f(session, *def, parent);
+    f.showSection(section);
+    f.exec();
+    return true;
+}
+
+} // namespace kv::ui

@@ -1,0 +1,72 @@
+#pragma once
+// The report screen every catalogue entry opens (reports/Catalogue.h): the parameter box
+// " بيانات التـقريـر " with the parameters the entry asks for, "&موافق" to run, the result grids
+// with their totals and the row count, "عــو&دة" back to the parameters, print (straight to the
+// default printer or through the print options, as the entry says), "XLS" where the entry exports.
+#include "reports/Runner.h"
+#include <QDialog>
+#include <QHash>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace kv::core { struct Session; }
+
+namespace kv::ui {
+
+class TReportF : public QDialog {
+    Q_OBJECT
+public:
+    TReportF(core::Session& session, const reports::ReportDef& def, QWidget* parent = nullptr);
+
+    // Parameter fields by name ("DATE1", "DATE2", "ITEMNO1", "ITEMNO2", "ACCTNO1", "MACTNO1", "SALRID").
+    QLineEdit* parameter(const QString& name) const { return fields_.value(name); }
+    QCheckBox* CBAll = nullptr;
+    QComboBox* DBLArtNo = nullptr;
+    QGroupBox* GBox1 = nullptr;
+    QPushButton* BBOK = nullptr;
+    QPushButton* BBLoop = nullptr;
+    QPushButton* BBPrint = nullptr;
+    QPushButton* BBExit = nullptr;
+    QPushButton* SBExcel = nullptr; // "XLS", on the entries that export
+    QLabel* LblRec = nullptr;
+    std::vector<QTableWidget*> grids;   // one per result grid
+    std::vector<QLabel*> totals;        // under each grid
+    QHash<QString, QButtonGroup*> choices;
+
+    bool run();        // false: a parameter was refused (the message was shown)
+    void back();
+    void print();
+    void exportXls();
+    void search();     // F4 on an item, account or salesman field
+    const std::optional<reports::ReportResult>& result() const { return result_; }
+    reports::Parameters collect() const;
+    void showSection(int section); // the grid in front, when there are several
+
+private:
+    void showResult();
+    void setRunning(bool shown);
+    QLineEdit* addField(const QString& name, const QString& caption, QWidget* beside = nullptr);
+    QString nameOf(const QString& field) const;
+
+    core::Session& s_;
+    const reports::ReportDef& def_;
+    QHash<QString, QLineEdit*> fields_;
+    QHash<QString, QLabel*> names_; // beside an item, account or salesman field
+    QTabWidget* tabs_ = nullptr;
+    std::optional<reports::ReportResult> result_;
+};
+
+// Opens the catalogue's report of that class name, modally, with its grid `section` in front;
+// false when there is none.
+bool openReport(core::Session& session, const QString& className, QWidget* parent, int section = 0);
+
+} // namespace kv::ui

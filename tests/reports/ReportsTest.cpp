@@ -1,0 +1,198 @@
+// The report catalogue and its runner over the demo year: each family of reports against
+// independent SQL, the parameter checks as a table of cases, the choices, the cost columns, and
+// every catalogue entry running on the demo year.
+#include "documents/DocumentsFixture.h"
+#include "reports/Runner.h"
+#include <gtest/gtest.h>
+
+using namespace kv;
+using reports::Parameters;
+
+namespace {
+
+class Reports : public test::DemoFolderTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        makeFolder({// An item with three sales lines of different quantities, and two at the minimum's edge.
+                    "update STOCK set MINSTOCK = 3, QUNITS = 12, ONHAND = 36 where ITEMNO = '10001'",
+                    "update STOCK set MINSTOCK = 3, QUNITS = 12, ONHAND = 35 where ITEMNO = '10002'"});
+    }
+    void SetUp() override
+    {
+        DemoFolderTest::SetUp();
+        session->vAdmin = QStringLiteral("SV");
+    }
+    reports::ReportResult run(const char* cls, const Parameters& p)
+    {
+        const reports::ReportDef* def = reports::findReport(QString::fromLatin1(cls));
+        EXPECT_NE(def, nullptr) << cls;
+        const auto why = reports::checkParameters(*session, *def, p);
+        EXPECT_FALSE(why) << (why ? why->message.toStdString() : std::string());
+        return reports::runReport(*session, *def, p);
+    }
+    static Parameters year()
+    {
+        Parameters p;
+        p.DATE1 = QDate(2026, 1, 1);
+        p.DATE2 = QDate(2026, 12, 31);
+        return p;
+    }
+    static QString total(const reports::SectionResult& s, const char* field)
+    {
+        for (std::size_t i = 0; i < s.fields.size(); ++i)
+            if (s.fields[i].name == QLatin1String(field) && s.totals[i]) return s.totals[i]->toString();
+        return QStringLiteral("-");
+    }
+    static QStringList column(const reports::SectionResult& s, const char* field)
+    {
+        QStringList out;
+        for (std::size_t i = 0; i < s.fields.size(); ++i)
+            if (s.fields[i].name == QLatin1String(field))
+                for (const tools::Row& r : s.table.rows) out << tools::formatCell(s.table.columns[i], r[i]);
+        return out;
+    }
+};
+
+TEST_F(Reports, DocumentListsAgreeWithTheirTables)
+{
+    Parameters p = year();
+    p.DATE1 = QDate(2026, 1, 10);
+    p.DATE2 = QDate(2026, 2, 20);
+    const struct {
+        const char* cls;
+        const char* table;
+        const char* total; // the total field and column checked
+    } cases[] = {{"TInvRepF", "TRANS3", "INVTOT"}, {"TRetRepF", "TRANS4", "INVTOT"}, {"TQinRepF", "TRANS1", "AMOUNT"}, {"TOutRepF", "TRANS2", "AMOUNT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const reports::ReportResult r = run(c.cls, p);
+        ASSERT_EQ(r.sections.size(), 1u);
+        const QString where = QStringLiteral(" from %1 where TRDATE between '2026-01-10' and '2026-02-20'").arg(QString::fromLatin1(c.table));
+        EXPECT_EQ(QString::number(r.rowCount()), value(QStringLiteral("select count(*)") + where));
+        EXPECT_EQ(total(r.sections[0], c.total),
+                  value(QStringLiteral("select coalesce(sum(%1), 0)").arg(QString::fromLatin1(c.total)) + where));
+    }
+    // The demo's January has sales: the list is not trivially empty.
+    EXPECT_GT(run("TInvRepF", p).rowCount(), 0);
+}
+
+TEST_F(Reports, FinancialVouchersListTheirThreeKinds)
+{
+    const reports::ReportResult r = run("TVListF", year());
+    ASSERT_EQ(r.sections.size(), 3u);
+    EXPECT_EQ(total(r.sections[0], "CR"), value("select coalesce(sum(CR), 0) from RECPT"));
+    EXPECT_EQ(total(r.sections[1], "DR"), value("select coalesce(sum(DR), 0) from PAID"));
+    EXPECT_EQ(int(r.sections[2].table.rows.size()), value("select count(*) from NOTICE").toInt());
+    EXPECT_GT(r.sections[0].table.rows.size(), 0u);
+}
+
+TEST_F(Reports, ParameterChecks)
+{
+    struct Case {
+        const char* name;
+        const char* cls;
+        std::function<void(Parameters&)> change;
+        QString message, field;
+    };
+    const QString badDate = reports::text::badDate();
+    const Case cases[] = {
+        {"a good period", "TInvRepF", [](Parameters&) {}, {}, {}},
+        {"no first date", "TInvRepF", [](Parameters& p) { p.DATE1 = QDate(); }, badDate, QStringLiteral("DATE1")},
+        {"no second date", "TInvRepF", [](Parameters& p) { p.DATE2 = QDate(); }, badDate, QStringLiteral("DATE2")},
+        {"a reversed period", "TInvRepF", [](Parameters& p) { std::swap(p.DATE1, p.DATE2); }, badDate, QStringLiteral("DATE1")},
+        {"a good item range", "TQListF", [](Parameters& p) { p.ITEMNO1 = QStringLiteral("10001"); p.ITEMNO2 = QStringLiteral("10003"); }, {}, {}},
+        {"a reversed range", "TQListF", [](Parameters& p) { p.ITEMNO1 = QStringLiteral("10003"); p.ITEMNO2 = QStringLiteral("10001"); },
+         reports::text::reversedRange(), QStringLiteral("ITEMNO2")},
+        {"an unknown item", "TQListF", [](Parameters& p) { p.ITEMNO1 = QStringLiteral("10001"); p.ITEMNO2 = QStringLiteral("99999"); },
+         QStringLiteral("رقم الصنف غير موجود"), QStringLiteral("ITEMNO2")},
+        {"All drops the range", "TQListF", [](Parameters& p) { p.ITEMNO1 = QStringLiteral("x"); p.all = true; }, {}, {}},
+        {"an unknown salesman", "TSalCustF", [](Parameters& p) { p.SALRID = QStringLiteral("99"); }, QStringLiteral("رقم المندوب غير موجود"),
+         QStringLiteral("SALRID")},
+        {"a known salesman", "TSalCustF", [](Parameters& p) { p.SALRID = QStringLiteral("01"); }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parameters p = year();
+        c.change(p);
+        const auto why = reports::checkParameters(*session, *reports::findReport(QString::fromLatin1(c.cls)), p);
+        EXPECT_EQ(why.has_value(), !c.message.isEmpty());
+        if (why) {
+            EXPECT_EQ(why->message, c.message);
+            EXPECT_EQ(why->field, c.field);
+        }
+    }
+}
+
+TEST_F(Reports, ItemReports)
+{
+    // Below the minimum: 35 pieces are 2.9 cartons of 12, under a minimum of 3; 36 are exactly 3.
+    const QStringList below = column(run("TItmLevF", year()).sections[0], "ITEMNO");
+    EXPECT_TRUE(below.contains(QStringLiteral("10002")));
+    EXPECT_FALSE(below.contains(QStringLiteral("10001")));
+
+    // The final warehouse report's three choices partition the items; the value is on hand times cost.
+    Parameters all = year();
+    all.all = true;
+    int listed = 0;
+    for (int k = 0; k < 3; ++k) {
+        all.choices[QStringLiteral("ONHAND")] = QString::number(k);
+        listed += run("TFinRepF", all).rowCount();
+    }
+    EXPECT_EQ(QString::number(listed), value("select count(*) from STOCK"));
+    all.choices[QStringLiteral("ONHAND")] = QStringLiteral("0");
+    EXPECT_EQ(total(run("TFinRepF", all).sections[0], "CURVAL"),
+              value("select coalesce(sum(cast(ONHAND * UCOST as numeric(18,2))), 0) from STOCK where ONHAND > 0"));
+
+    // Times sold counts the lines, whatever their quantities.
+    const reports::ReportResult fast = run("TItmFastF", year());
+    const QStringList items = column(fast.sections[0], "ITEMNO"), times = column(fast.sections[0], "STIMES");
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(times.first(), value("select first 1 count(*) from TRANS3D group by ITEMNO order by 1 desc"));
+    EXPECT_EQ(times[items.indexOf(items.first())], value(QStringLiteral("select count(*) from TRANS3D where ITEMNO = '%1'").arg(items.first())));
+
+    // The quantities sold add up to the lines' base quantities in cartons, the sales to their amounts.
+    const reports::ReportResult sold = run("TRSold3F", year());
+    EXPECT_EQ(total(sold.sections[0], "LTOTAL"), value("select sum(AMOUNT) from TRANS3D"));
+}
+
+TEST_F(Reports, CostColumnsNeedTheCostRight)
+{
+    session->vAdmin = QStringLiteral("OP");
+    session->rights[core::Right::R21] = QStringLiteral("F");
+    const reports::ReportResult hidden = run("TQListF", [] {
+        Parameters p;
+        p.all = true;
+        return p;
+    }());
+    for (const reports::Field& f : hidden.sections[0].fields) EXPECT_FALSE(f.costs) << f.name.toStdString();
+    session->rights[core::Right::R21] = QStringLiteral("T");
+    const reports::ReportResult shown = run("TQListF", [] {
+        Parameters p;
+        p.all = true;
+        return p;
+    }());
+    EXPECT_GT(shown.sections[0].fields.size(), hidden.sections[0].fields.size());
+}
+
+// Every entry runs on the demo year with typical parameters, prints and writes CSV.
+TEST_F(Reports, EveryEntryRuns)
+{
+    for (const reports::ReportDef& def : reports::catalogue()) {
+        SCOPED_TRACE(def.className.toStdString());
+        Parameters p = year();
+        p.all = true;
+        p.ITEMNO1 = p.ITEMNO2 = QStringLiteral("10001");
+        p.SALRID = QStringLiteral("01");
+        p.ACCTNO1 = QStringLiteral("120004");
+        for (const reports::Choice& c : def.choices) p.choices.insert(c.key, QString::number(c.initial));
+        const auto why = reports::checkParameters(*session, def, p);
+        ASSERT_FALSE(why) << why->message.toStdString();
+        const reports::ReportResult r = reports::runReport(*session, def, p);
+        EXPECT_EQ(r.sections.size(), def.sections.size());
+        const QStringList lines = reports::csvText(r).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), r.rowCount() + int(r.sections.size()));
+    }
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// The report screen over the demo year: a refused parameter keeps the parameters, a run shows the
+// grid with its totals and count, Back returns to the parameters, an empty result is not printed,
+// and the main window's menu opens the catalogue's reports.
+#include "../UiTest.h"
+
+#include "reports/Runner.h"
+#include "ui/reports/Report.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace kv;
+using kv::test::ModalScript;
+
+namespace {
+
+class ReportScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::uiApp();
+        folder_ = new test::DataFolder(test::makeDataFolder(QStringLiteral("2026"), true));
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override
+    {
+        session = test::openSession(*folder_);
+        session->msg.load(0);
+        session->UNM = QStringLiteral("ADMIN");
+        session->vAdmin = QStringLiteral("SV");
+    }
+    static inline test::DataFolder* folder_ = nullptr;
+    std::unique_ptr<core::Session> session;
+};
+
+} // namespace
+
+TEST_F(ReportScreen, RunBackAndNothingToPrint)
+{
+    ui::TReportF w(*session, *reports::findReport(QStringLiteral("TInvRepF")));
+    ASSERT_NE(w.parameter(QStringLiteral("DATE1")), nullptr);
+    EXPECT_FALSE(w.BBPrint->isEnabled());
+
+    // A reversed period is refused and the parameters stay.
+    w.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("2026/02/01"));
+    w.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026/01/01"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok());
+        EXPECT_FALSE(w.run());
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, reports::text::badDate());
+    }
+    EXPECT_TRUE(w.GBox1->isEnabled());
+
+    w.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("01/01/2026"));
+    w.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026-01-31"));
+    ASSERT_TRUE(w.run());
+    EXPECT_FALSE(w.GBox1->isEnabled());
+    EXPECT_TRUE(w.BBPrint->isEnabled());
+    const int rows = w.grids.front()->rowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(w.LblRec->text(), QStringLiteral("Records: %1").arg(rows));
+    EXPECT_TRUE(w.totals.front()->text().contains(QStringLiteral("الإجمالي")));
+    EXPECT_EQ(w.parameter(QStringLiteral("DATE1"))->text(), QStringLiteral("2026/01/01"));
+    kv::test::snapshot(&w, QStringLiteral("report_invoices"));
+
+    w.BBLoop->click();
+    EXPECT_TRUE(w.GBox1->isEnabled());
+    EXPECT_EQ(w.grids.front()->rowCount(), 0);
+
+    // A period without documents: nothing to print, and back to the parameters.
+    w.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("2026/12/30"));
+    w.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026/12/31"));
+    ASSERT_TRUE(w.run());
+    EXPECT_EQ(w.LblRec->text(), QStringLiteral("Records: 0"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok());
+        w.BBPrint->click();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, reports::text::nothingToPrint());
+    }
+    EXPECT_TRUE(w.GBox1->isEnabled());
+}
+
+TEST_F(ReportScreen, SeveralGridsAndAllItems)
+{
+    ui::TReportF vouchers(*session, *reports::findReport(QStringLiteral("TVListF")));
+    vouchers.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("2026/01/01"));
+    vouchers.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026/12/31"));
+    ASSERT_TRUE(vouchers.run());
+    ASSERT_EQ(vouchers.grids.size(), 3u);
+    EXPECT_GT(vouchers.grids[0]->rowCount(), 0);
+
+    ui::TReportF items(*session, *reports::findReport(QStringLiteral("TQListF")));
+    ASSERT_NE(items.CBAll, nullptr);
+    items.parameter(QStringLiteral("ITEMNO1"))->setText(QStringLiteral("10001"));
+    items.CBAll->setChecked(true);
+    EXPECT_TRUE(items.parameter(QStringLiteral("ITEMNO1"))->text().isEmpty());
+    ASSERT_TRUE(items.run());
+    EXPECT_EQ(items.grids.front()->rowCount(), test::scalarText(*session->MainDB, QStringLiteral("select count(*) from STOCK")).toInt());
+    kv::test::snapshot(&items, QStringLiteral("report_items"));
+}
