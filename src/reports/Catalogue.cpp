@@ -1,4 +1,5 @@
 #include "reports/Catalogue.h"
+#include "reports/Entries.h"
 #include <algorithm>
 
 namespace kv::reports {
@@ -12,19 +13,29 @@ int Parameters::choice(const QString& key, int otherwise) const
     return ok ? v : otherwise;
 }
 
-namespace {
+namespace entries {
 
-Field text(const char* name, const char* caption, int width = 0) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Text, width}; }
-Field whole(const char* name, const char* caption, int width = 8) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Integer, width}; }
-Field date(const char* name, const char* caption) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Date, 10}; }
-Field money(const char* name, const char* caption, bool total = true, bool costs = false)
+Field textField(const char* name, const char* caption, int width) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Text, width}; }
+Field wholeField(const char* name, const char* caption, int width) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Integer, width}; }
+Field dateField(const char* name, const char* caption) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Date, 10}; }
+Field moneyField(const char* name, const char* caption, bool total, bool costs)
 {
     return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Money, 12, total, costs};
 }
-Field qty(const char* name, const char* caption, bool total = false, bool costs = false)
+Field qtyField(const char* name, const char* caption, bool total, bool costs)
 {
     return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Qty, 11, total, costs};
 }
+
+} // namespace entries
+
+namespace {
+
+Field text(const char* name, const char* caption, int width = 0) { return entries::textField(name, caption, width); }
+Field whole(const char* name, const char* caption, int width = 8) { return entries::wholeField(name, caption, width); }
+Field date(const char* name, const char* caption) { return entries::dateField(name, caption); }
+Field money(const char* name, const char* caption, bool total = true, bool costs = false) { return entries::moneyField(name, caption, total, costs); }
+Field qty(const char* name, const char* caption, bool total = false, bool costs = false) { return entries::qtyField(name, caption, total, costs); }
 
 Section single(std::vector<Field> fields, std::function<QString(const Parameters&)> sql)
 {
@@ -82,6 +93,8 @@ std::vector<ReportDef> build()
         r.sections.push_back({QString(), std::move(f), [sql](const Parameters&) { return sql; }});
         c.push_back(std::move(r));
     };
+    c.push_back(entries::comprehensiveStatement());
+    c.push_back(entries::customerStatement());
     documents("TInvRepF", "فـواتــيـــر الـمـبـيـعــات", "TRANS3", "INVSEL", "رقم الفاتورة", true);
     documents("TRetRepF", "ســـــنــدات الإرجــــــاع", "TRANS4", "INVRET", "رقم السند", true);
     documents("TQinRepF", "ســـــنــدات الـتــوريــــد", "TRANS1", "INVIN", "رقم السند", false);

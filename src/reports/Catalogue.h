@@ -24,7 +24,12 @@
 #include <optional>
 #include <vector>
 
+namespace kv::core { struct Session; }
+namespace kv::db { class Transaction; }
+
 namespace kv::reports {
+
+struct ReportResult; // Runner.h
 
 // The parameters a report asks for.
 enum Ask : unsigned {
@@ -80,6 +85,9 @@ struct ReportDef {
     unsigned asks = 0;
     std::vector<Choice> choices;
     std::vector<Section> sections;
+    // Runs after the grids were filled, in the same transaction: the figures under the grids
+    // (a statement's balances, an ageing), added to the result's `figures`.
+    std::function<void(db::Transaction&, const core::Session&, const Parameters&, ReportResult&)> finish;
     bool printOptions = false; // through the print options; otherwise straight to the default printer
     bool exportable = false;   // "XLS"
     bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }

@@ -160,6 +160,7 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
         }
         out.sections.push_back(std::move(sr));
     }
+    if (r.finish) r.finish(tr, s, p, out);
     tr.commit();
     return out;
 }
@@ -177,6 +178,7 @@ tools::Document layoutReport(const core::Session& s, const ReportResult& r)
         l.title = sr.title.isEmpty() ? r.title : r.title + QStringLiteral(" - ") + sr.title;
         l.parameters = r.parameterLines;
         l.table = sr.table;
+        if (i + 1 == r.sections.size()) l.closingLines = r.figures;
         int width = 0;
         for (const tools::Column& c : sr.table.columns) width += tools::displayWidthOf(c);
         if (width > 110) l.setup.orientation = QPageLayout::Landscape;

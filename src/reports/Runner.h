@@ -47,6 +47,7 @@ struct ReportResult {
     QString className, title;
     QStringList parameterLines;    // what the print says the report was run for
     std::vector<SectionResult> sections;
+    std::vector<std::pair<QString, QString>> figures; // caption and value under the grids, in order
     int rowCount() const;          // all sections
 };
 

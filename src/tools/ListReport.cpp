@@ -231,6 +231,21 @@ public:
             w.add(rowH_ + 1.5, [&](Page& p, const QRectF& rc) {
                 totalBand(p, rc, r_.grandTotalCaption, grand.sums, true);
             });
+        const auto& closing = r_.closingLines;
+        if (!closing.empty()) w.keepSpace((rowH_ + 1) * double((closing.size() + 1) / 2) + 2);
+        for (std::size_t i = 0; i < closing.size(); i += 2)
+            w.add(rowH_ + 1, [&, i](Page& p, const QRectF& rc) {
+                const double half = rc.width() / 2;
+                for (std::size_t k = i; k < std::min(i + 2, closing.size()); ++k) {
+                    const QRectF cell(rc.right() - double(k - i + 1) * half, rc.top() + 0.5, half - 2, rc.height() - 1);
+                    const double captionW = cell.width() * 0.55;
+                    p.text({cell.right() - captionW, cell.top(), captionW, cell.height()}, closing[k].first, bold_,
+                           Qt::AlignRight | Qt::AlignVCenter);
+                    TextItem& v = p.text({cell.left(), cell.top(), cell.width() - captionW - 1, cell.height()}, closing[k].second,
+                                         numberBold_, Qt::AlignLeft | Qt::AlignVCenter);
+                    v.rightToLeft = false;
+                }
+            });
         w.finish();
         return doc;
     }

@@ -41,6 +41,10 @@ struct ListReport {
     bool grandTotal = true;    // printed when some column has total = true
     QString grandTotalCaption = QStringLiteral("الإجمالي");
 
+    // Caption and value pairs printed after the last row and the grand total (a statement's
+    // totals and closing balance), two pairs to a line, right to left.
+    std::vector<std::pair<QString, QString>> closingLines;
+
     QString userName;          // page footer, when not empty
     QString pageCaption;       // page footer: this caption and the page number; empty: "صفحة n من m"
     QDateTime printedAt;       // page footer; invalid = now

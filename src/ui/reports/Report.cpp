@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -190,6 +191,12 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
         totals.push_back(total);
     }
 
+    Figures = new QWidget(this);
+    Figures->setObjectName(QStringLiteral("Figures"));
+    figuresGrid_ = new QGridLayout(Figures);
+    figuresGrid_->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(Figures);
+
     connect(BBOK, &QPushButton::clicked, this, guard(this, [this] { run(); }));
     connect(BBLoop, &QPushButton::clicked, this, guard(this, [this] { back(); }));
     connect(BBPrint, &QPushButton::clicked, this, guard(this, [this] { print(); }));
@@ -295,6 +302,31 @@ void TReportF::showResult()
         if (g->rowCount() > 0) g->setCurrentCell(0, 0);
     }
     LblRec->setText(QStringLiteral("Records: %1").arg(result_->rowCount()));
+    // The figures four to a row: a bold caption and its value, figures laid out left to right.
+    for (std::size_t i = 0; i < result_->figures.size(); ++i) {
+        const auto& [caption, value] = result_->figures[i];
+        auto* c = new QLabel(caption, Figures);
+        QFont bold = c->font();
+        bold.setBold(true);
+        c->setFont(bold);
+        // A left-to-right paragraph, so that "0.00 %" reads as written.
+        auto* v = new QLabel(QStringLiteral("<p dir=\"ltr\">%1</p>").arg(value.toHtmlEscaped()), Figures);
+        v->setTextFormat(Qt::RichText);
+        v->setLayoutDirection(Qt::LeftToRight);
+        v->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        v->setMinimumWidth(80);
+        const int row = int(i / 4), col = int(i % 4) * 2;
+        figuresGrid_->addWidget(c, row, col);
+        figuresGrid_->addWidget(v, row, col + 1);
+        figureLabels_.push_back({c, v});
+    }
+}
+
+QString TReportF::figure(const QString& caption) const
+{
+    for (const auto& [c, v] : figureLabels_)
+        if (c->text() == caption) return QTextDocumentFragment::fromHtml(v->text()).toPlainText();
+    return {};
 }
 
 void TReportF::setRunning(bool shown)
@@ -312,6 +344,11 @@ void TReportF::setRunning(bool shown)
             g->setColumnCount(0);
         }
         for (QLabel* t : totals) t->clear();
+        for (auto& [c, v] : figureLabels_) {
+            delete c;
+            delete v;
+        }
+        figureLabels_.clear();
         LblRec->setText(QStringLiteral("Records"));
     }
 }

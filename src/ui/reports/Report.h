@@ -11,6 +11,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,8 @@ public:
     QLabel* LblRec = nullptr;
     std::vector<QTableWidget*> grids;   // one per result grid
     std::vector<QLabel*> totals;        // under each grid
+    QWidget* Figures = nullptr;         // a statement's balances, an ageing: under the grids
+    QString figure(const QString& caption) const; // the value shown beside a caption, "" when none
     QHash<QString, QButtonGroup*> choices;
 
     bool run();        // false: a parameter was refused (the message was shown)
@@ -62,6 +65,8 @@ private:
     QHash<QString, QLineEdit*> fields_;
     QHash<QString, QLabel*> names_; // beside an item, account or salesman field
     QTabWidget* tabs_ = nullptr;
+    QGridLayout* figuresGrid_ = nullptr;
+    std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
     std::optional<reports::ReportResult> result_;
 };
 

@@ -110,3 +110,18 @@ TEST_F(ReportScreen, SeveralGridsAndAllItems)
     EXPECT_EQ(items.grids.front()->rowCount(), test::scalarText(*session->MainDB, QStringLiteral("select count(*) from STOCK")).toInt());
     kv::test::snapshot(&items, QStringLiteral("report_items"));
 }
+
+TEST_F(ReportScreen, AStatementShowsItsBalances)
+{
+    ui::TReportF w(*session, *reports::findReport(QStringLiteral("TAcRep0F")));
+    w.parameter(QStringLiteral("ACCTNO1"))->setText(QStringLiteral("120004"));
+    w.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("2026/01/01"));
+    w.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026/12/31"));
+    ASSERT_TRUE(w.run());
+    EXPECT_GT(w.grids.front()->rowCount(), 0);
+    EXPECT_EQ(w.figure(QStringLiteral("رصـيـد مديـن")), w.result()->figures[4].second);
+    EXPECT_FALSE(w.figure(QStringLiteral("اقل من 30")).isEmpty());
+    kv::test::snapshot(&w, QStringLiteral("report_statement"));
+    w.BBLoop->click();
+    EXPECT_TRUE(w.figure(QStringLiteral("رصـيـد مديـن")).isEmpty());
+}
