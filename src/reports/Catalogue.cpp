@@ -95,6 +95,7 @@ std::vector<ReportDef> build()
     };
     c.push_back(entries::comprehensiveStatement());
     c.push_back(entries::customerStatement());
+    for (ReportDef& v : entries::vatReports()) c.push_back(std::move(v));
     documents("TInvRepF", "فـواتــيـــر الـمـبـيـعــات", "TRANS3", "INVSEL", "رقم الفاتورة", true);
     documents("TRetRepF", "ســـــنــدات الإرجــــــاع", "TRANS4", "INVRET", "رقم السند", true);
     documents("TQinRepF", "ســـــنــدات الـتــوريــــد", "TRANS1", "INVIN", "رقم السند", false);
@@ -271,6 +272,8 @@ std::vector<ReportDef> build()
                                     }));
         c.push_back(std::move(r));
     }
+
+    c.push_back(entries::warehouseReport());
 
     // Customers.
     {
