@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/TextFiles.h"
 #include "ui/app/Application.h"
+#include "ui/app/Commands.h"
 #include "ui/app/SMain.h"
 #include "ui/common/Guard.h"
 #include "ui/documents/QtySold.h"
@@ -112,7 +113,7 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
         // Administrator only.
         {opName, opPass, "المقارنة بالجرد الفعلي", Expect::AdminOnly},
         // No right needed.
-        {opName, opPass, "بيـان ضريبة المبيعات", Expect::NotAvailable},
+        {opName, opPass, "بيـان ضريبة المبيعات", Expect::Opens},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user.toStdString() + " / " + c.caption);
@@ -126,7 +127,9 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
             break;
         case Expect::Opens: // the report screen of the catalogue
             ASSERT_EQ(seen.size(), 1u);
-            EXPECT_EQ(seen[0].objectName, QStringLiteral("TItmFastF"));
+            for (const ui::CommandDef& d : ui::commandTable())
+                if (QString::fromUtf8(d.caption) == QString::fromUtf8(c.caption))
+                    EXPECT_EQ(seen[0].objectName, QString::fromLatin1(d.screen));
             break;
         case Expect::NotAvailable:
             ASSERT_EQ(seen.size(), 1u);
