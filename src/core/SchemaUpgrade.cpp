@@ -141,6 +141,11 @@ void upgradeYearDatabase(db::Connection& year) {
                               "IXD_QREQ_QREQNO", "IXD_QUOT_QUOTNO", "IXD_PORDER_PORDNO", "IXD_TRANS3_TRDATE"})
         if (!hasIndex(year, index))
             year.executeImmediate(templateStatement(QStringLiteral("DESCENDING INDEX ") + QString::fromLatin1(index)));
+    // The reports' lookups: an item's or an account's lines in a period, a salesman's invoices.
+    for (const char* index : {"IX_TRANS1D_ITEMDATE", "IX_TRANS2D_ITEMDATE", "IX_TRANS3D_ITEMDATE", "IX_TRANS4D_ITEMDATE",
+                              "IX_TRANS1D_ACCTDATE", "IX_TRANS2D_ACCTDATE", "IX_TRANS3D_ACCTDATE", "IX_TRANS3_SALRID"})
+        if (!hasIndex(year, index))
+            year.executeImmediate(templateStatement(QStringLiteral("INDEX ") + QString::fromLatin1(index)));
 }
 
 } // namespace kv::core

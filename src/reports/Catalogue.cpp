@@ -51,6 +51,15 @@ std::function<QString(const Parameters&)> fixed(const char* sql)
 const char* const kPacks = "case when s.QUNITS > 0 then s.QUNITS else 1 end";
 QString packs(const char* column) { return QStringLiteral("cast(%1 / %2 as numeric(18,4))").arg(QString::fromLatin1(column), QString::fromLatin1(kPacks)); }
 
+// The period's condition on a line table's date. A short period walks the date index; a long one
+// reads the table in its natural order, which beats fetching most of its rows through an index.
+QString inPeriod(const Parameters& p, const char* column)
+{
+    if (p.fromYearStart() && p.toYearEnd()) return QStringLiteral("1 = 1");
+    const bool shortPeriod = p.DATE1.isValid() && p.DATE2.isValid() && p.DATE1.daysTo(p.DATE2) <= 62;
+    return QStringLiteral("%1%2 between :DATE1 and :DATE2").arg(QString::fromLatin1(column), shortPeriod ? QString() : QStringLiteral(" + 0"));
+}
+
 // The item range unless "All" drops it.
 QString itemRange(const Parameters& p, const char* column = "s.ITEMNO")
 {
@@ -140,14 +149,15 @@ std::vector<ReportDef> build()
         r.sections.push_back(single(
             {text("ITEMNO", "رقم الصنف", 14), text("DESCR", "الوصف", 30), qty("QSOLD", "الكمية", true), money("LTOTAL", "المبيعات"),
              money("TOTCOST", "التكلفة", true, true), money("GPROFIT", "الربح", true, true)},
-            [](const Parameters&) {
+            [](const Parameters& p) {
                 return QStringLiteral(
-                           "select d.ITEMNO, max(s.DESCR) as DESCR, cast(sum(d.QSOLD) / max(%1) as numeric(18,4)) as QSOLD, "
-                           "sum(d.AMOUNT) as LTOTAL, cast(sum(d.QTYSOLD * d.UCOST) as numeric(18,2)) as TOTCOST, "
-                           "sum(d.AMOUNT) - cast(sum(d.QTYSOLD * d.UCOST) as numeric(18,2)) as GPROFIT "
-                           "from TRANS3D d left join STOCK s on s.ITEMNO = d.ITEMNO "
-                           "where d.TRDATE between :DATE1 and :DATE2 group by d.ITEMNO order by d.ITEMNO")
-                    .arg(QString::fromLatin1(kPacks));
+                           "select cast(m.ITEMNO as varchar(14) character set utf8) as ITEMNO, s.DESCR, cast(m.QSOLD / %1 as numeric(18,4)) as QSOLD, "
+                           "m.LTOTAL, m.TOTCOST, m.LTOTAL - m.TOTCOST as GPROFIT "
+                           "from (select cast(d.ITEMNO as varchar(14) character set octets) as ITEMNO, sum(d.QSOLD) as QSOLD, "
+                           "sum(d.AMOUNT) as LTOTAL, cast(sum(d.QTYSOLD * d.UCOST) as numeric(18,2)) as TOTCOST from TRANS3D d "
+                           "where %2 group by 1) m "
+                           "left join STOCK s on s.ITEMNO = cast(m.ITEMNO as varchar(14) character set utf8) order by m.ITEMNO")
+                    .arg(QString::fromLatin1(kPacks), inPeriod(p, "d.TRDATE"));
             }));
         c.push_back(std::move(r));
     }
@@ -160,12 +170,13 @@ std::vector<ReportDef> build()
         r.sections.push_back(single(
             {text("ITEMNO", "رقم الصنف", 14), text("DESCR", "الوصف", 30), whole("STIMES", "مرات البيع", 6), qty("ONHAND", "الرصيد"),
              money("UCOST", "التكلفة", false, true), money("UPRICE", "السعر", false), date("LQTYSOLD", "آخر بيع")},
-            [](const Parameters&) {
+            [](const Parameters& p) {
                 return QStringLiteral("select s.ITEMNO, s.DESCR, m.STIMES, %1 as ONHAND, s.UCOST, s.UPRICE, s.LQTYSOLD "
-                                      "from (select d.ITEMNO, count(*) as STIMES from TRANS3D d "
-                                      "where d.TRDATE between :DATE1 and :DATE2 group by d.ITEMNO) m "
-                                      "join STOCK s on s.ITEMNO = m.ITEMNO order by m.STIMES desc, s.ITEMNO")
-                    .arg(packs("s.ONHAND"));
+                                      "from (select cast(d.ITEMNO as varchar(14) character set octets) as ITEMNO, count(*) as STIMES from TRANS3D d "
+                                      "where %2 group by 1) m "
+                                      "join STOCK s on s.ITEMNO = cast(m.ITEMNO as varchar(14) character set utf8) "
+                                      "order by m.STIMES desc, s.ITEMNO")
+                    .arg(packs("s.ONHAND"), inPeriod(p, "d.TRDATE"));
             }));
         c.push_back(std::move(r));
     }

@@ -14,6 +14,8 @@
 // The statements are set-based (GROUP BY, SUM with CASE, UNION ALL over the document kinds) and
 // use the named parameters :DATE1, :DATE2, :ITEMNO1, :ITEMNO2, :ACCTNO1, :MACTNO1, :SALRID, :ARTNO,
 // the session's :CUSTOMERS (the customers' ledger class) and :CASHACCT, and each choice by its key.
+// Heavy statements group the line tables by item on an OCTETS copy of the item number (a sort key
+// a quarter the size of the UTF-8 one) and leave out a date condition the whole year meets.
 #include "core/Rights.h"
 #include "tools/Table.h"
 #include <QDate>
@@ -52,6 +54,11 @@ struct Parameters {
     bool all = false;
     QMap<QString, QString> choices; // choice key -> the value chosen (its index as text)
     int choice(const QString& key, int otherwise = 0) const;
+    // The open year's first and last day, set by the runner: every document of the year lies
+    // between them, so a period that covers them needs no date condition.
+    QDate yearStart, yearEnd;
+    bool fromYearStart() const { return yearStart.isValid() && DATE1.isValid() && DATE1 <= yearStart; }
+    bool toYearEnd() const { return yearEnd.isValid() && DATE2.isValid() && DATE2 >= yearEnd; }
 };
 
 struct Field {

@@ -88,8 +88,15 @@ std::optional<Refusal> checkParameters(const core::Session& s, const ReportDef& 
     return std::nullopt;
 }
 
-ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p)
+ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& given)
 {
+    Parameters p = given;
+    bool numeric = false;
+    const int year = s.CurrYr.toInt(&numeric);
+    if (numeric && year > 0) {
+        p.yearStart = QDate(year, 1, 1);
+        p.yearEnd = QDate(year, 12, 31);
+    }
     ReportResult out;
     out.className = r.className;
     out.title = r.title;
