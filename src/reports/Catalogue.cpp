@@ -102,6 +102,7 @@ std::vector<ReportDef> build()
         r.sections.push_back({QString(), std::move(f), [sql](const Parameters&) { return sql; }});
         c.push_back(std::move(r));
     };
+    for (ReportDef& d : entries::dailyReports()) c.push_back(std::move(d));
     c.push_back(entries::comprehensiveStatement());
     c.push_back(entries::customerStatement());
     for (ReportDef& v : entries::vatReports()) c.push_back(std::move(v));
@@ -284,6 +285,7 @@ std::vector<ReportDef> build()
         c.push_back(std::move(r));
     }
 
+    for (ReportDef& m : entries::movementReports()) c.push_back(std::move(m));
     c.push_back(entries::warehouseReport());
 
     // Customers.
@@ -330,6 +332,7 @@ std::vector<ReportDef> build()
                                     }));
         c.push_back(std::move(r));
     }
+    for (ReportDef& m : entries::salesmenReports()) c.push_back(std::move(m));
     return c;
 }
 

@@ -14,6 +14,13 @@ std::vector<ReportDef> vatReports(); // TVatSalF, TVatPurF, TVatRetF, TClntSalF
 // The warehouse report for a period.
 ReportDef warehouseReport();         // TSPFinR2F
 
+// An item's transactions, movement and months; a customer's items, an item's customers, a supplier's items.
+std::vector<ReportDef> movementReports(); // TItmTrnF, TItmMovF, TItmMonF, TRSold1F, TRSold2F, TRPurch1F
+// The salesmen's sales and collections, and the credit limits exceeded.
+std::vector<ReportDef> salesmenReports(); // TSoldSR1F, TSoldSR2F, TSoldSR3F, TSalColF, TCrLimitF
+// Income per day and cash movement for a period.
+std::vector<ReportDef> dailyReports();    // TDaily2F, TDaily3F
+
 // Field helpers shared by the entry files.
 Field textField(const char* name, const char* caption, int width = 0);
 Field wholeField(const char* name, const char* caption, int width = 8);

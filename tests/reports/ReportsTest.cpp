@@ -156,6 +156,42 @@ TEST_F(Reports, ItemReports)
     EXPECT_EQ(total(sold.sections[0], "LTOTAL"), value("select sum(AMOUNT) from TRANS3D"));
 }
 
+TEST_F(Reports, ItemMovementClosesAtTheRunningQuantity)
+{
+    const QString item = value("select first 1 ITEMNO from TRANS3D group by ITEMNO order by count(*) desc");
+    Parameters p = year();
+    p.ITEMNO1 = item;
+    const reports::ReportResult moves = run("TItmMovF", p);
+    const QString onhand = value(QStringLiteral("select cast(ONHAND as numeric(18,4)) from STOCK where ITEMNO = '%1'").arg(item));
+    ASSERT_EQ(moves.figures.size(), 1u);
+    EXPECT_EQ(moves.figures[0].second, onhand);
+    const QStringList months = column(run("TItmMonF", p).sections[0], "ONHAND");
+    ASSERT_FALSE(months.isEmpty());
+    EXPECT_EQ(months.last(), onhand);
+}
+
+TEST_F(Reports, CreditLimitsAndCashMovement)
+{
+    exec("update ACCT set CRLIMIT2 = 0 where ACCTTYPE = '12'");
+    exec("update ACCT set DR = CR + 150, CRLIMIT2 = 100 where ACCTNO = '120003'"); // over its limit
+    exec("update ACCT set DR = CR + 150, CRLIMIT2 = 0 where ACCTNO = '120004'");   // no limit
+    session->gAType = QStringLiteral("12");
+    Parameters p;
+    p.choices[QStringLiteral("LIMIT")] = QStringLiteral("0");
+    const QStringList over = column(run("TCrLimitF", p).sections[0], "ACCTNO");
+    EXPECT_TRUE(over.contains(QStringLiteral("120003")));
+    EXPECT_FALSE(over.contains(QStringLiteral("120004")));
+    p.choices[QStringLiteral("LIMIT")] = QStringLiteral("1");
+    EXPECT_TRUE(column(run("TCrLimitF", p).sections[0], "ACCTNO").contains(QStringLiteral("120004")));
+
+    // The day balances add up to the money that moved, tax included.
+    const reports::ReportResult cash = run("TDaily3F", year());
+    EXPECT_EQ(total(cash.sections[0], "DAYBAL"),
+              value("select (select coalesce(sum(INVTOT), 0) from TRANS3 where TIRMS = 0) + (select coalesce(sum(CR), 0) from RECPT) "
+                    "- (select coalesce(sum(INVTOT), 0) from TRANS4 where TIRMS = 0) - (select coalesce(sum(DR), 0) from PAID) "
+                    "- (select coalesce(sum(INVTOT), 0) from TRANS1 where TIRMS = 0 and INVIN <> 1) from RDB$DATABASE"));
+}
+
 TEST_F(Reports, CostColumnsNeedTheCostRight)
 {
     session->vAdmin = QStringLiteral("OP");
