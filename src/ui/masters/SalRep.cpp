@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "reports/Catalogue.h"
+#include "ui/reports/Report.h"
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -268,7 +270,18 @@ void TSalRepF::openReport(QPushButton* button, bool anyState)
 {
     if (!anyState && mode_ != Mode::Browse)
         return;
-    showNotAvailableYet(this, button->text());
+    static const char* const screens[] = {"TSalDRF", "TCustDRF", "TSalColF", "TSalCol2F", "TSalCustF", "TNewCustF"};
+    const int k = int(reportButtons.indexOf(button));
+    const reports::ReportDef* def = k >= 0 && k < 6 ? reports::findReport(QString::fromLatin1(screens[k])) : nullptr;
+    if (!def) {
+        showNotAvailableYet(this, button->text());
+        return;
+    }
+    // The salesman shown on the card is the one asked about.
+    TReportF report(s_, *def, this);
+    if (QLineEdit* salesman = report.parameter(QStringLiteral("SALRID")); salesman && currentSalesman())
+        salesman->setText(currentSalesman()->SALRID);
+    report.exec();
 }
 
 void TSalRepF::transferCustomers()

@@ -4,6 +4,7 @@
 #include "../UiTest.h"
 
 #include "reports/Runner.h"
+#include "ui/masters/SalRep.h"
 #include "ui/reports/Report.h"
 
 #include <QCheckBox>
@@ -124,4 +125,23 @@ TEST_F(ReportScreen, AStatementShowsItsBalances)
     kv::test::snapshot(&w, QStringLiteral("report_statement"));
     w.BBLoop->click();
     EXPECT_TRUE(w.figure(QStringLiteral("رصـيـد مديـن")).isEmpty());
+}
+
+// The salesmen screen's report buttons open their reports for the salesman on the card.
+TEST_F(ReportScreen, SalesmanButtonsOpenTheirReports)
+{
+    ui::TSalRepF w(*session);
+    ASSERT_GE(w.reportButtons.size(), 6);
+    QString salesman, screen;
+    {
+        ModalScript script;
+        script.then([&](QWidget* d) {
+            screen = d->objectName();
+            if (auto* r = qobject_cast<ui::TReportF*>(d)) salesman = r->parameter(QStringLiteral("SALRID"))->text();
+            d->close();
+        });
+        w.reportButtons[4]->click();
+    }
+    EXPECT_EQ(screen, QStringLiteral("TSalCustF"));
+    EXPECT_FALSE(salesman.isEmpty());
 }
