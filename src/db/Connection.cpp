@@ -163,6 +163,12 @@ void Connection::drop() {
 
 const QString& Connection::name() const { return d->name; }
 
+void Connection::cancelRunning() {
+    if (!d || !d->att) return;
+    fb::Status st;
+    d->att->cancelOperation(&st, fb_cancel_raise); // fails harmlessly when nothing runs
+}
+
 void Connection::executeImmediate(const QString& sql) {
     freeIdleStatements(d.get());
     Transaction tr(*this);

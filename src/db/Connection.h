@@ -50,6 +50,10 @@ public:
     void drop();
     const QString& name() const;
 
+    // Asks the engine to stop the statement running on this attachment (from another thread:
+    // the one running it gets a DbError with isCancelled()). Nothing when none runs.
+    void cancelRunning();
+
     // Runs a DDL or other statement in its own transaction and commits it.
     void executeImmediate(const QString& sql);
 

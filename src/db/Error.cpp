@@ -17,6 +17,8 @@ bool DbError::isBusy() const {
            hasCode(gds::lock_conflict) || sqlState_ == QLatin1String("40001");
 }
 
+bool DbError::isCancelled() const { return hasCode(gds::cancelled); }
+
 bool DbError::isDuplicate() const { return hasCode(gds::unique_key) || hasCode(gds::no_dup); }
 
 bool DbError::isConnectionLost() const {

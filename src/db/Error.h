@@ -22,6 +22,8 @@ public:
     // The connection to the server is gone (network failure, server stopped or restarted, the
     // attachment shut down): nothing on it works until it is opened again. Never a busy row.
     bool isConnectionLost() const;
+    // The statement was stopped on request (Connection::cancelRunning).
+    bool isCancelled() const;
     // A primary, unique key or unique index refused the row.
     bool isDuplicate() const;
 
@@ -34,6 +36,7 @@ private:
 // Known status codes.
 namespace gds {
 constexpr std::intptr_t deadlock = 335544336;        // isc_deadlock (lock conflict on no wait)
+constexpr std::intptr_t cancelled = 335544794;       // isc_cancelled (operation cancelled)
 constexpr std::intptr_t lock_conflict = 335544345;   // isc_lock_conflict (object in use)
 constexpr std::intptr_t update_conflict = 335544451; // isc_update_conflict
 constexpr std::intptr_t concurrent_tran = 335544878; // isc_concurrent_transaction

@@ -4,6 +4,9 @@
 #include "db/SqlParams.h"
 #include "db/Script.h"
 #include <QFile>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace kv::db;
@@ -178,4 +181,29 @@ TEST(Connection, DropRemovesTheFile) {
     c->drop();
     EXPECT_FALSE(c->isOpen());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A long statement stopped from another thread fails as cancelled; the connection goes on.
+TEST(Query, ARunningStatementCanBeCancelled) {
+    auto c = makeDatabase(QString());
+    std::optional<DbError> failed;
+    std::thread worker([&] {
+        try {
+            Transaction tr(*c);
+            scalar(tr, QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
+        } catch (const DbError& e) {
+            failed = e;
+        }
+    });
+    // Asked again until the statement is running and stops.
+    for (int i = 0; i < 100 && !failed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c->cancelRunning();
+    }
+    worker.join();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->isCancelled()) << failed->text().toStdString();
+    EXPECT_FALSE(failed->isBusy());
+    Transaction tr(*c);
+    EXPECT_EQ(std::get<std::int64_t>(scalar(tr, QStringLiteral("select 1 from RDB$DATABASE"))), 1);
 }

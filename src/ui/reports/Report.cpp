@@ -2,6 +2,7 @@
 #include "core/Dates.h"
 #include "core/Session.h"
 #include "db/Connection.h"
+#include "db/Error.h"
 #include "ui/accounting/VoucherPrinting.h"
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/FigureDelegate.h"
@@ -11,6 +12,9 @@
 #include "ui/masters/Searches.h"
 #include "ui/tools/Printing.h"
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,21 +252,57 @@ reports::Parameters TReportF::collect() const
 
 bool TReportF::run()
 {
-    if (!BBOK->isEnabled()) return false;
+    if (running_ || !BBOK->isEnabled()) return false;
     const reports::Parameters p = collect();
     if (const auto why = reports::checkParameters(s_, def_, p)) {
         showError(this, why->message);
         if (QLineEdit* e = fields_.value(why->field)) e->setFocus();
         return false;
     }
+    // The statements run on a worker thread; after half a second a progress box offers to stop
+    // them (the engine cancels the running statement). Meanwhile the screen takes no input.
+    std::optional<reports::ReportResult> result;
+    std::exception_ptr failure;
+    QThread* worker = QThread::create([&] {
+        try {
+            result = reports::runReport(s_, def_, p);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QEventLoop wait;
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    QProgressDialog progress(QStringLiteral("جاري إعداد التقرير..."), QStringLiteral("إلغاء"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("ReportProgress"));
+    progress.setWindowTitle(def_.title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    bool cancelled = false;
+    connect(&progress, &QProgressDialog::canceled, this, [&] {
+        cancelled = true;
+        s_.MainDB->cancelRunning();
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        result_ = reports::runReport(s_, def_, p);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
+    running_ = true;
+    progress.setValue(0); // starts the half-second wait before the box shows
+    worker->start();
+    wait.exec();
+    worker->wait();
+    delete worker;
+    running_ = false;
+    progress.reset();
     QApplication::restoreOverrideCursor();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const db::DbError& e) {
+            if (cancelled && e.isCancelled()) return false; // the user stopped it: back to the parameters
+            throw;
+        }
+    }
+    result_ = std::move(result);
     // The dates as they were understood.
     if (QLineEdit* e = fields_.value(QStringLiteral("DATE1"))) e->setText(shownDate(p.DATE1));
     if (QLineEdit* e = fields_.value(QStringLiteral("DATE2"))) e->setText(shownDate(p.DATE2));
@@ -353,8 +393,15 @@ void TReportF::setRunning(bool shown)
     }
 }
 
+void TReportF::reject()
+{
+    if (running_) return;
+    QDialog::reject();
+}
+
 void TReportF::back()
 {
+    if (running_) return;
     setRunning(false);
     const QStringList order{QStringLiteral("DATE1"), QStringLiteral("ITEMNO1"), QStringLiteral("ACCTNO1"), QStringLiteral("SALRID")};
     for (const QString& f : order)
@@ -366,7 +413,7 @@ void TReportF::back()
 
 void TReportF::print()
 {
-    if (!BBPrint->isEnabled() || !result_) return;
+    if (running_ || !BBPrint->isEnabled() || !result_) return;
     if (result_->rowCount() == 0) {
         showError(this, reports::text::nothingToPrint());
         back();
@@ -379,7 +426,7 @@ void TReportF::print()
 
 void TReportF::exportXls()
 {
-    if (!result_ || !SBExcel || !SBExcel->isEnabled()) return;
+    if (running_ || !result_ || !SBExcel || !SBExcel->isEnabled()) return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("إلى Excel"),
                                                       QDir(folder).filePath(def_.className + QStringLiteral(".xlsx")),
@@ -390,7 +437,7 @@ void TReportF::exportXls()
 
 void TReportF::search()
 {
-    if (!GBox1->isEnabled()) return;
+    if (running_ || !GBox1->isEnabled()) return;
     QString field;
     for (auto it = fields_.begin(); it != fields_.end(); ++it)
         if (it.value()->hasFocus()) field = it.key();

@@ -52,6 +52,7 @@ public:
     void search();     // F4 on an item, account or salesman field
     const std::optional<reports::ReportResult>& result() const { return result_; }
     reports::Parameters collect() const;
+    void reject() override; // not while a run is on its way
     void showSection(int section); // the grid in front, when there are several
 
 private:
@@ -68,6 +69,7 @@ private:
     QGridLayout* figuresGrid_ = nullptr;
     std::vector<std::pair<QLabel*, QLabel*>> figureLabels_;
     std::optional<reports::ReportResult> result_;
+    bool running_ = false; // a run is on its worker thread: the screen's commands wait
 };
 
 // Opens the catalogue's report of that class name, modally, with its grid `section` in front;
