@@ -333,6 +333,7 @@ std::vector<ReportDef> build()
         c.push_back(std::move(r));
     }
     for (ReportDef& m : entries::salesmenReports()) c.push_back(std::move(m));
+    for (ReportDef& m : entries::summaryReports()) c.push_back(std::move(m));
     return c;
 }
 

@@ -21,6 +21,10 @@ std::vector<ReportDef> salesmenReports(); // TSoldSR1F, TSoldSR2F, TSoldSR3F, TS
 // Income per day and cash movement for a period.
 std::vector<ReportDef> dailyReports();    // TDaily2F, TDaily3F
 
+// The day's income, customer accounts of a main account, commissions, collections by salesman,
+// a salesman's customers' balances, one item's figures, the brief stock valuation.
+std::vector<ReportDef> summaryReports(); // TDaily1F, TAcRep2F, TSalComF, TSalCol2F, TSalDRF, TItmSumF, TOnScrnF
+
 // Field helpers shared by the entry files.
 Field textField(const char* name, const char* caption, int width = 0);
 Field wholeField(const char* name, const char* caption, int width = 8);

@@ -238,11 +238,12 @@ public:
                 const double half = rc.width() / 2;
                 for (std::size_t k = i; k < std::min(i + 2, closing.size()); ++k) {
                     const QRectF cell(rc.right() - double(k - i + 1) * half, rc.top() + 0.5, half - 2, rc.height() - 1);
-                    const double captionW = cell.width() * 0.55;
+                    const double captionW = std::min(cell.width() * 0.6, textWidthMm(bold_, closing[k].first) + 2);
                     p.text({cell.right() - captionW, cell.top(), captionW, cell.height()}, closing[k].first, bold_,
                            Qt::AlignRight | Qt::AlignVCenter);
-                    TextItem& v = p.text({cell.left(), cell.top(), cell.width() - captionW - 1, cell.height()}, closing[k].second,
-                                         numberBold_, Qt::AlignLeft | Qt::AlignVCenter);
+                    // The value right beside its caption; the gap between the pairs stays empty.
+                    TextItem& v = p.text({cell.left(), cell.top(), cell.width() - captionW - 3, cell.height()}, closing[k].second,
+                                         numberBold_, Qt::AlignRight | Qt::AlignVCenter);
                     v.rightToLeft = false;
                 }
             });

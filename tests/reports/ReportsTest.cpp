@@ -221,6 +221,8 @@ TEST_F(Reports, EveryEntryRuns)
         p.ITEMNO1 = p.ITEMNO2 = QStringLiteral("10001");
         p.SALRID = QStringLiteral("01");
         p.ACCTNO1 = QStringLiteral("120004");
+        p.MACTNO1 = QStringLiteral("12");
+        p.DATE1 = QDate(2026, 1, 2); // also the one day of the daily income list
         for (const reports::Choice& c : def.choices) p.choices.insert(c.key, QString::number(c.initial));
         const auto why = reports::checkParameters(*session, def, p);
         ASSERT_FALSE(why) << why->message.toStdString();
