@@ -95,6 +95,9 @@ struct ReportDef {
     // Runs after the grids were filled, in the same transaction: the figures under the grids
     // (a statement's balances, an ageing), added to the result's `figures`.
     std::function<void(db::Transaction&, const core::Session&, const Parameters&, ReportResult&)> finish;
+    // A report the screen opens for the selected row's item over the same period ("بيان حركة
+    // الصـنف" on the warehouse report); empty: none.
+    QString itemDrillDown;
     bool printOptions = false; // through the print options; otherwise straight to the default printer
     bool exportable = false;   // "XLS"
     bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }

@@ -18,6 +18,7 @@ ReportDef warehouseReport()
     r.asks = AskPeriod;
     r.printOptions = true;
     r.exportable = true;
+    r.itemDrillDown = QStringLiteral("TItmMovF");
     r.sections.push_back(
         {QString(),
          {textField("ITEMNO", "رقم الصنف", 14), textField("DESCR", "بـيـــان الـصــــــنــف", 28), qtyField("PREBAL", "رصيد سابق"),

@@ -164,6 +164,8 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
     BBLoop = button(QStringLiteral("عــو&دة"), "BBLoop");
     BBPrint = button(QStringLiteral("طباعة"), "BBPrint");
     if (def.exportable) SBExcel = button(QStringLiteral("XLS"), "SBExcel");
+    if (!def.itemDrillDown.isEmpty() && reports::findReport(def.itemDrillDown))
+        BBItmMov = button(QStringLiteral("بيان حركة الصـنف"), "BBItmMov");
     buttons->addStretch(1);
     LblRec = new QLabel(QStringLiteral("Records"), this);
     LblRec->setObjectName(QStringLiteral("LblRec"));
@@ -205,6 +207,7 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
     connect(BBLoop, &QPushButton::clicked, this, guard(this, [this] { back(); }));
     connect(BBPrint, &QPushButton::clicked, this, guard(this, [this] { print(); }));
     if (SBExcel) connect(SBExcel, &QPushButton::clicked, this, guard(this, [this] { exportXls(); }));
+    if (BBItmMov) connect(BBItmMov, &QPushButton::clicked, this, guard(this, [this] { itemMovement(); }));
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, guard(this, [this] { search(); }));
@@ -376,6 +379,7 @@ void TReportF::setRunning(bool shown)
     BBLoop->setEnabled(shown);
     BBPrint->setEnabled(shown);
     if (SBExcel) SBExcel->setEnabled(shown);
+    if (BBItmMov) BBItmMov->setEnabled(shown);
     if (!shown) {
         result_.reset();
         for (QTableWidget* g : grids) {
@@ -460,6 +464,32 @@ void TReportF::search()
         return;
     }
     names_.value(field)->setText(nameOf(field));
+}
+
+bool TReportF::runFor(const reports::Parameters& p)
+{
+    const auto put = [this](const char* field, const QString& value) {
+        if (QLineEdit* e = fields_.value(QString::fromLatin1(field))) e->setText(value);
+    };
+    put("DATE1", shownDate(p.DATE1));
+    put("DATE2", shownDate(p.DATE2));
+    put("ITEMNO1", p.ITEMNO1);
+    for (const char* f : {"DATE1", "DATE2"})
+        if (QLineEdit* e = fields_.value(QString::fromLatin1(f))) e->setReadOnly(true);
+    return run();
+}
+
+void TReportF::itemMovement()
+{
+    if (running_ || !result_ || !BBItmMov) return;
+    QTableWidget* g = grids.front();
+    const int row = g->currentRow();
+    if (row < 0 || !g->item(row, 0)) return;
+    const reports::ReportDef* drill = reports::findReport(def_.itemDrillDown);
+    reports::Parameters p = collect();
+    p.ITEMNO1 = g->item(row, 0)->text();
+    TReportF f(s_, *drill, this);
+    if (f.runFor(p)) f.exec();
 }
 
 void TReportF::showSection(int section)

@@ -38,6 +38,7 @@ public:
     QPushButton* BBPrint = nullptr;
     QPushButton* BBExit = nullptr;
     QPushButton* SBExcel = nullptr; // "XLS", on the entries that export
+    QPushButton* BBItmMov = nullptr; // "بيان حركة الصـنف": the selected item's movement over the period
     QLabel* LblRec = nullptr;
     std::vector<QTableWidget*> grids;   // one per result grid
     std::vector<QLabel*> totals;        // under each grid
@@ -50,10 +51,13 @@ public:
     void print();
     void exportXls();
     void search();     // F4 on an item, account or salesman field
+    void itemMovement(); // the drill-down of the selected row's item
     const std::optional<reports::ReportResult>& result() const { return result_; }
     reports::Parameters collect() const;
     void reject() override; // not while a run is on its way
     void showSection(int section); // the grid in front, when there are several
+    // Fills the parameters and runs at once, the period fixed (a drill-down from another report).
+    bool runFor(const reports::Parameters& p);
 
 private:
     void showResult();

@@ -145,3 +145,34 @@ TEST_F(ReportScreen, SalesmanButtonsOpenTheirReports)
     EXPECT_EQ(screen, QStringLiteral("TSalCustF"));
     EXPECT_FALSE(salesman.isEmpty());
 }
+
+// The warehouse report opens the selected item's movement over its own period.
+TEST_F(ReportScreen, WarehouseRowOpensTheItemsMovement)
+{
+    ui::TReportF w(*session, *reports::findReport(QStringLiteral("TSPFinR2F")));
+    w.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("2026/01/01"));
+    w.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026/12/31"));
+    ASSERT_TRUE(w.run());
+    ASSERT_NE(w.BBItmMov, nullptr);
+    ASSERT_GT(w.grids.front()->rowCount(), 0);
+    w.grids.front()->setCurrentCell(0, 0);
+    const QString item = w.grids.front()->item(0, 0)->text();
+    QString shownItem, screen;
+    int rows = -1;
+    {
+        ModalScript script;
+        script.then([&](QWidget* d) {
+            screen = d->objectName();
+            if (auto* r = qobject_cast<ui::TReportF*>(d)) {
+                shownItem = r->parameter(QStringLiteral("ITEMNO1"))->text();
+                rows = r->grids.front()->rowCount();
+            }
+            d->close();
+        });
+        w.BBItmMov->click();
+        ASSERT_EQ(script.seen().size(), 1u);
+    }
+    EXPECT_EQ(screen, QStringLiteral("TItmMovF"));
+    EXPECT_EQ(shownItem, item);
+    EXPECT_GT(rows, 0);
+}
