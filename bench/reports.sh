@@ -18,7 +18,7 @@ printf '%-10s %8s %8s %8s  %s\n' report month quarter year rows-of-the-year
   for p in "${periods[@]}"; do
     IFS=: read -r _ d1 d2 <<<"$p"
     out=$("$kv" report "$name" --DATE1 "$d1" --DATE2 "$d2" --ACCTNO1 "$account" --ITEMNO1 "$item" --ITEMNO2 "$item" \
-          --SALRID "$salesman" --all --csv /dev/null --data "$dir" 2>&1 | grep -v XDG_RUNTIME) || true
+          --SALRID "$salesman" --MACTNO1 12 --all --csv /dev/null --data "$dir" 2>&1 | grep -v XDG_RUNTIME) || true
     ms=$(sed -n 's/.* rows in \([0-9]*\) ms.*/\1/p' <<<"$out")
     rows=$(sed -n 's/^[^:]*: \([0-9]*\) rows.*/\1/p' <<<"$out")
     line+=$(printf ' %8s' "${ms:-err}")

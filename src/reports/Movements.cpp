@@ -1,5 +1,7 @@
 // Reports over an item's or an account's document lines: the transactions and the movement of an
-// item, its months, what a customer bought, who bought an item, what a supplier sold us.
+// item, its months, what a customer bought, who bought an item, what a supplier sold us. Their
+// lines are found through the item's (or account's) index; the date is compared on those lines
+// only ("TRDATE + 0": the date index alone would fetch the whole period's lines).
 #include "core/Money.h"
 #include "db/Connection.h"
 #include "reports/Entries.h"
@@ -51,7 +53,7 @@ std::vector<ReportDef> movementReports()
                                return QStringLiteral("select d.%2 as DOCNO, d.TRDATE, d.ACCTNO, %6 as ACCTNAME, d.%3 as QTY, d.%4 as PRICE, "
                                                      "cast(d.%3 * d.%4 as numeric(18,2)) as LTOTAL from %1 d "
                                                      "left join ACCT a on a.ACCTNO = d.ACCTNO%5 "
-                                                     "where d.ITEMNO = :ITEMNO1 and d.TRDATE between :DATE1 and :DATE2 order by d.%2, d.LNO")
+                                                     "where d.ITEMNO = :ITEMNO1 and d.TRDATE + 0 between :DATE1 and :DATE2 order by d.%2, d.LNO")
                                    .arg(QString::fromLatin1(table), QString::fromLatin1(number), QString::fromLatin1(qty),
                                         QString::fromLatin1(price),
                                         cashName ? QStringLiteral(" left join TRANS3 h on h.INVSEL = d.INVSEL") : QString(),
@@ -78,13 +80,13 @@ std::vector<ReportDef> movementReports()
               qtyField("QTYRET", "مرتجع", true)},
              sql("select TRDATE, DOCTYPE, TRNO, REFNO, QTYIN, QTYOUT, QTYSOLD, QTYRET from ("
                  "select d.TRDATE, 1 as K, 'توريد' as DOCTYPE, d.INVIN as TRNO, h.REFNO, d.QIN as QTYIN, 0 as QTYOUT, 0 as QTYSOLD, 0 as QTYRET, d.LNO "
-                 "from TRANS1D d left join TRANS1 h on h.INVIN = d.INVIN where d.ITEMNO = :ITEMNO1 and d.TRDATE between :DATE1 and :DATE2 "
+                 "from TRANS1D d left join TRANS1 h on h.INVIN = d.INVIN where d.ITEMNO = :ITEMNO1 and d.TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 2, 'إصدار', INVOUT, null, 0, QOUT, 0, 0, LNO from TRANS2D "
-                 "where ITEMNO = :ITEMNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ITEMNO = :ITEMNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 3, 'مبيعات', INVSEL, null, 0, 0, QSOLD, 0, LNO from TRANS3D "
-                 "where ITEMNO = :ITEMNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ITEMNO = :ITEMNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 4, 'إرجاع', INVRET, null, 0, 0, 0, QRET, LNO from TRANS4D "
-                 "where ITEMNO = :ITEMNO1 and TRDATE between :DATE1 and :DATE2"
+                 "where ITEMNO = :ITEMNO1 and TRDATE + 0 between :DATE1 and :DATE2"
                  ") order by TRDATE, K, TRNO, LNO")});
         r.finish = [](db::Transaction&, const core::Session&, const Parameters&, ReportResult& res) {
             const auto units = [&](const char* f) { return totalOf(res, f).rescaled(4).units; };
@@ -121,9 +123,9 @@ std::vector<ReportDef> movementReports()
               moneyField("LTOTAL", "الإجمالي")},
              sql("select m.ITEMNO, s.DESCR, m.QSOLD, m.LTOTAL from ("
                  "select ITEMNO, sum(Q) as QSOLD, sum(V) as LTOTAL from ("
-                 "select ITEMNO, QSOLD as Q, AMOUNT as V from TRANS3D where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "select ITEMNO, QSOLD as Q, AMOUNT as V from TRANS3D where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select ITEMNO, QOUT, cast(QTYOUT * UCOST as numeric(18,2)) from TRANS2D "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2) group by ITEMNO) m "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2) group by ITEMNO) m "
                  "left join STOCK s on s.ITEMNO = m.ITEMNO order by m.ITEMNO")});
         r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& res) {
             const auto sum = [&](const char* text) {
@@ -146,7 +148,7 @@ std::vector<ReportDef> movementReports()
              {textField("ACCTNO", "رقم الحساب", 9), textField("ACCTNAME", "اسم الحساب", 30), qtyField("QSOLD", "الكمية", true),
               moneyField("LTOTAL", "الإجمالي")},
              sql("select m.ACCTNO, a.ACCTNAME, m.QSOLD, m.LTOTAL from (select ACCTNO, sum(QSOLD) as QSOLD, sum(AMOUNT) as LTOTAL "
-                 "from TRANS3D where ITEMNO = :ITEMNO1 and TRDATE between :DATE1 and :DATE2 group by ACCTNO) m "
+                 "from TRANS3D where ITEMNO = :ITEMNO1 and TRDATE + 0 between :DATE1 and :DATE2 group by ACCTNO) m "
                  "left join ACCT a on a.ACCTNO = m.ACCTNO order by m.ACCTNO")});
         out.push_back(std::move(r));
     }
@@ -159,7 +161,7 @@ std::vector<ReportDef> movementReports()
               moneyField("LTOTAL", "الإجمالي", true, true)},
              sql("select m.ITEMNO, s.DESCR, m.QTY, m.LTOTAL from (select ITEMNO, sum(QIN) as QTY, "
                  "cast(sum(QTYIN * UCOST) as numeric(18,2)) as LTOTAL from TRANS1D "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 group by ITEMNO) m "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 group by ITEMNO) m "
                  "left join STOCK s on s.ITEMNO = m.ITEMNO order by m.ITEMNO")});
         out.push_back(std::move(r));
     }

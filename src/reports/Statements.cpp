@@ -1,7 +1,8 @@
 // Customer account statements: the movements of one account in a period with the balance brought
 // forward, the movement totals and the closing balance, recomputed from the documents (never from
 // the running totals). The comprehensive statement adds every kind of document, the ageing of the
-// debit balance and a short sales summary.
+// debit balance and a short sales summary. Every statement finds the account's documents through
+// the account's index and compares their dates itself ("TRDATE + 0").
 #include "core/Money.h"
 #include "core/Session.h"
 #include "db/Connection.h"
@@ -65,7 +66,7 @@ Money periodSum(const ReportResult& out, const char* field)
 
 QString lastDate(db::Transaction& tr, const char* table, const Parameters& p, const char* extra = "")
 {
-    db::Query q(tr, QStringLiteral("select max(TRDATE) from %1 where ACCTNO = :A and TRDATE between :D1 and :D2%2")
+    db::Query q(tr, QStringLiteral("select max(TRDATE) from %1 where ACCTNO = :A and TRDATE + 0 between :D1 and :D2%2")
                         .arg(QString::fromLatin1(table), QString::fromLatin1(extra)));
     q.bind(QStringLiteral("A"), p.ACCTNO1.trimmed()).bind(QStringLiteral("D1"), p.DATE1).bind(QStringLiteral("D2"), p.DATE2);
     q.execute();
@@ -92,17 +93,17 @@ ReportDef customerStatement()
                  "select TRDATE, INVSEL, RVNO, INVRET, ACNOTE, DR, CR from ("
                  "select TRDATE, 1 as KIND, INVSEL, nullif(RVNO, 0) as RVNO, cast(null as integer) as INVRET, "
                  "cast(null as integer) as ACNOTE, INVTOT as DR, cast(0 as numeric(18,2)) as CR, INVSEL as DOCNO "
-                 "from TRANS3 where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "from TRANS3 where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 2, null, RVNO, null, null, 0, CR, RVNO from RECPT "
-                 "where ACCTNO = :ACCTNO1 and CR <> 0 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and CR <> 0 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 3, INVSEL, null, INVRET, null, 0, INVTOT, INVRET from TRANS4 "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 4, null, null, null, NOTENO, DR, CR, NOTENO from NOTICE "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2"
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2"
                  ") order by TRDATE, KIND, DOCNO");
          }});
     r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& out) {
-        const QString before = QStringLiteral(" where ACCTNO = :A and TRDATE < :D1");
+        const QString before = QStringLiteral(" where ACCTNO = :A and TRDATE + 0 < :D1");
         const Money pd = sumOf(tr, QStringLiteral("select sum(INVTOT) from TRANS3") + before, p) +
                          sumOf(tr, QStringLiteral("select sum(DR) from NOTICE") + before, p);
         const Money pc = sumOf(tr, QStringLiteral("select sum(CR) from RECPT") + before, p) +
@@ -132,23 +133,23 @@ ReportDef comprehensiveStatement()
                  "cast(null as varchar(12)) as REFNO, sum(DR) as DR, sum(CR) as CR from TRANS where ACCTNO = :ACCTNO1 and TRNO = 1 "
                  "having count(*) > 0 "
                  "union all select TRDATE, 1, 'سند توريد - فاتورة مشتريات', INVIN, REFNO, 0, INVTOT from TRANS1 "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 2, 'إصدار/ مردودات مشتريات', INVOUT, REFNO, AMOUNT, 0 from TRANS2 "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 3, 'فاتورة مبيعات', INVSEL, REFNO, INVTOT, 0 from TRANS3 "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 4, 'سند إرجاع مبيعات', INVRET, REFNO, 0, INVTOT from TRANS4 "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select TRDATE, 5, 'سـند قبــض', RVNO, null, 0, CR from RECPT "
-                 "where ACCTNO = :ACCTNO1 and CR <> 0 and TRDATE between :DATE1 and :DATE2 "
+                 "where ACCTNO = :ACCTNO1 and CR <> 0 and TRDATE + 0 between :DATE1 and :DATE2 "
                  "union all select p.TRDATE, 6, 'سـند صـرف', p.PVNO, null, sum(d.DR), 0 from PAIDD d join PAID p on p.PVNO = d.PVNO "
-                 "where d.ACCTNO = :ACCTNO1 and p.TRDATE between :DATE1 and :DATE2 group by p.TRDATE, p.PVNO "
+                 "where d.ACCTNO = :ACCTNO1 and p.TRDATE + 0 between :DATE1 and :DATE2 group by p.TRDATE, p.PVNO "
                  "union all select TRDATE, 7, 'إشـعار قيـد', NOTENO, null, DR, CR from NOTICE "
-                 "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2"
+                 "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2"
                  ") order by case when KIND = 0 then 0 else 1 end, TRDATE, KIND, DOCNO");
          }});
     r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& out) {
-        const QString before = QStringLiteral(" where ACCTNO = :A and TRDATE < :D1");
+        const QString before = QStringLiteral(" where ACCTNO = :A and TRDATE + 0 < :D1");
         // The opening voucher's row is in the grid and counts into the balance brought forward.
         Money openingDr, openingCr;
         const SectionResult& grid = out.sections.front();
@@ -158,7 +159,7 @@ ReportDef comprehensiveStatement()
             if (const auto* c = std::get_if<db::Decimal>(&grid.table.rows.front()[5])) openingCr = Money::fromDecimal(*c);
         }
         const QString paidBefore = QStringLiteral(
-            "select sum(d.DR) from PAIDD d join PAID p on p.PVNO = d.PVNO where d.ACCTNO = :A and p.TRDATE < :D1");
+            "select sum(d.DR) from PAIDD d join PAID p on p.PVNO = d.PVNO where d.ACCTNO = :A and p.TRDATE + 0 < :D1");
         const Money pd = openingDr + sumOf(tr, QStringLiteral("select sum(AMOUNT) from TRANS2") + before, p) +
                          sumOf(tr, QStringLiteral("select sum(INVTOT) from TRANS3") + before, p) + sumOf(tr, paidBefore, p) +
                          sumOf(tr, QStringLiteral("select sum(DR) from NOTICE") + before, p);
@@ -174,12 +175,12 @@ ReportDef comprehensiveStatement()
         const QDate e2 = p.DATE2;
         const Money allCredits = pc + periodSum(out, "CR") - openingCr;
         const auto debitsBetween = [&](const QDate& from, const QDate& to) {
-            const QString range = QStringLiteral(" where ACCTNO = :A and TRDATE between :D1 and :D2");
+            const QString range = QStringLiteral(" where ACCTNO = :A and TRDATE + 0 between :D1 and :D2");
             return sumOf(tr, QStringLiteral("select sum(INVTOT) from TRANS3") + range, p, from, to) +
                    sumOf(tr, QStringLiteral("select sum(AMOUNT) from TRANS2") + range, p, from, to) +
                    sumOf(tr, QStringLiteral("select sum(DR) from NOTICE") + range + QStringLiteral(" and coalesce(OBAL, 0) <> 1"), p, from, to) +
                    sumOf(tr, QStringLiteral("select sum(d.DR) from PAIDD d join PAID p on p.PVNO = d.PVNO "
-                                            "where d.ACCTNO = :A and p.TRDATE between :D1 and :D2"),
+                                            "where d.ACCTNO = :A and p.TRDATE + 0 between :D1 and :D2"),
                          p, from, to);
         };
         struct Bucket {
@@ -209,7 +210,7 @@ ReportDef comprehensiveStatement()
         out.figures.push_back({QStringLiteral("المسـتحق للفـترة"), m2(due)});
 
         // The sales summary over the period itself.
-        const QString period = QStringLiteral(" where ACCTNO = :A and TRDATE between :D1 and :D2");
+        const QString period = QStringLiteral(" where ACCTNO = :A and TRDATE + 0 between :D1 and :D2");
         const Money sales = sumOf(tr, QStringLiteral("select sum(INVTOT) from TRANS3") + period, p);
         const Money returns = sumOf(tr, QStringLiteral("select sum(INVTOT) from TRANS4") + period, p);
         out.figures.push_back({QStringLiteral("مبيعات الفترة"), m2(sales)});

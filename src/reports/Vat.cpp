@@ -61,7 +61,7 @@ std::vector<ReportDef> vatReports()
          moneyField("VTAX", "ضريبة قيمة مضافة"), moneyField("INVTOT", "إجمالي الفاتورة")},
         QStringLiteral("select INVSEL, TRDATE, CUSTNAME, coalesce(SUBAMNT, 0) as SUBAMNT, coalesce(DISVAL, 0) as DISVAL, "
                        "coalesce(AMOUNT, 0) as AMOUNT, coalesce(VTAX, 0) as VTAX, coalesce(INVTOT, 0) as INVTOT from TRANS3 "
-                       "where ACCTNO = :ACCTNO1 and TRDATE between :DATE1 and :DATE2 order by CUSTNAME, INVSEL")));
+                       "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 order by CUSTNAME, INVSEL")));
     return out;
 }
 
