@@ -15,6 +15,9 @@
 #include "ui/documents/QtyRet.h"
 #include "ui/accounting/Notice.h"
 #include "ui/accounting/Paid.h"
+#include "ui/accounting/Posting.h"
+#include "reports/Catalogue.h"
+#include "ui/reports/Report.h"
 #include "ui/accounting/Recpt.h"
 #include "ui/admin/Branch.h"
 #include "ui/admin/FirmInfo.h"
@@ -244,7 +247,25 @@ INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
                                            screen<ui::TSAcctF>("TSAcctF"), screen<ui::TSalRepF>("TSalRepF"),
                                            screen<ui::TMStockF>("TMStockF"), screen<ui::TSUsersF>("TSUsersF"),
                                            screen<ui::TPrtSetF>("TPrtSetF"), screen<ui::TItmSrchF>("TItmSrchF"),
-                                           screen<ui::TFirmInfoF>("TFirmInfoF"), screen<ui::TBranchF>("TBranchF")),
+                                           screen<ui::TFirmInfoF>("TFirmInfoF"), screen<ui::TBranchF>("TBranchF"),
+                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
+                                               "TRVToAcF", [](core::Session& s) -> QDialog* {
+                                                   return new ui::TPostingF(s, accounting::PostingKind::Receipts);
+                                               }},
+                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
+                                               "TPVToAcF", [](core::Session& s) -> QDialog* {
+                                                   return new ui::TPostingF(s, accounting::PostingKind::Payments);
+                                               }},
+                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
+                                               "TLedgerF", [](core::Session& s) -> QDialog* { return new ui::TLedgerF(s, 2); }}, // a posted day
+                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
+                                               "TAcRep0F", [](core::Session& s) -> QDialog* {
+                                                   return new ui::TReportF(s, *reports::findReport(QStringLiteral("TAcRep0F")));
+                                               }},
+                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
+                                               "TSPFinR2F", [](core::Session& s) -> QDialog* {
+                                                   return new ui::TReportF(s, *reports::findReport(QStringLiteral("TSPFinR2F")));
+                                               }}),
                          [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace
