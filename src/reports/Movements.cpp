@@ -127,16 +127,13 @@ std::vector<ReportDef> movementReports()
                  "union all select ITEMNO, QOUT, cast(QTYOUT * UCOST as numeric(18,2)) from TRANS2D "
                  "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2) group by ITEMNO) m "
                  "left join STOCK s on s.ITEMNO = m.ITEMNO order by m.ITEMNO")});
-        r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& res) {
-            const auto sum = [&](const char* text) {
-                const db::Value v = db::scalar(tr, QString::fromUtf8(text),
-                                               {{"A", p.ACCTNO1.trimmed()}, {"D1", db::toValue(p.DATE1)}, {"D2", db::toValue(p.DATE2)}});
-                const auto* d = std::get_if<db::Decimal>(&v);
-                return d ? d->rescaled(2).toString() : QStringLiteral("0.00");
-            };
-            res.figures.push_back({QStringLiteral("الخصم"),
-                                   sum("select sum(DISVAL) from TRANS3 where ACCTNO = :A and TRDATE between :D1 and :D2 and DISVAL > 0")});
-            res.figures.push_back({QStringLiteral("المرتجعات"), sum("select sum(AMOUNT) from TRANS4 where ACCTNO = :A and TRDATE between :D1 and :D2")});
+        r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
+            const QStringList f = figuresOf(
+                tr, s, p,
+                QStringLiteral("select (select sum(DISVAL) from TRANS3 where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 and DISVAL > 0), "
+                               "(select sum(AMOUNT) from TRANS4 where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2) from RDB$DATABASE"));
+            res.figures.push_back({QStringLiteral("الخصم"), f.value(0)});
+            res.figures.push_back({QStringLiteral("المرتجعات"), f.value(1)});
         };
         out.push_back(std::move(r));
     }

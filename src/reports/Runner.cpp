@@ -49,6 +49,40 @@ tools::Column columnOf(const Field& f)
 
 } // namespace
 
+void bindParameters(db::Query& q, const core::Session& s, const Parameters& p)
+{
+    for (const QString& name : q.parameterNames()) {
+        const QString n = name.toUpper();
+        if (n == QLatin1String("DATE1")) q.bind(name, p.DATE1);
+        else if (n == QLatin1String("DATE2")) q.bind(name, p.DATE2);
+        else if (n == QLatin1String("ITEMNO1")) q.bind(name, p.ITEMNO1.trimmed());
+        else if (n == QLatin1String("ITEMNO2")) q.bind(name, p.ITEMNO2.trimmed());
+        else if (n == QLatin1String("ACCTNO1")) q.bind(name, p.ACCTNO1.trimmed());
+        else if (n == QLatin1String("MACTNO1")) q.bind(name, p.MACTNO1.trimmed());
+        else if (n == QLatin1String("SALRID")) q.bind(name, p.SALRID.trimmed());
+        else if (n == QLatin1String("ARTNO")) q.bind(name, p.ARTNO.trimmed());
+        else if (n == QLatin1String("CUSTOMERS")) q.bind(name, s.gAType.trimmed());
+        else if (n == QLatin1String("CASHACCT")) q.bind(name, s.jAcctNo.trimmed());
+        else q.bind(name, p.choice(n));
+    }
+}
+
+QStringList figuresOf(db::Transaction& tr, const core::Session& s, const Parameters& p, const QString& sql)
+{
+    db::Query q(tr, sql);
+    bindParameters(q, s, p);
+    q.execute();
+    QStringList out;
+    const bool row = q.next();
+    for (int i = 0; i < q.columnCount(); ++i) {
+        const db::Value v = row ? q.value(i) : db::Value();
+        if (const auto* d = std::get_if<db::Decimal>(&v)) out << d->rescaled(2).toString();
+        else if (const auto* n = std::get_if<std::int64_t>(&v)) out << QString::number(*n);
+        else out << QStringLiteral("0.00");
+    }
+    return out;
+}
+
 int ReportResult::rowCount() const
 {
     int n = 0;
@@ -132,20 +166,7 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
             if (costs || !f.costs) sr.fields.push_back(f);
         for (const Field& f : sr.fields) sr.table.columns.push_back(columnOf(f));
         db::Query q(tr, section.sql(p));
-        for (const QString& name : q.parameterNames()) {
-            const QString n = name.toUpper();
-            if (n == QLatin1String("DATE1")) q.bind(name, p.DATE1);
-            else if (n == QLatin1String("DATE2")) q.bind(name, p.DATE2);
-            else if (n == QLatin1String("ITEMNO1")) q.bind(name, p.ITEMNO1.trimmed());
-            else if (n == QLatin1String("ITEMNO2")) q.bind(name, p.ITEMNO2.trimmed());
-            else if (n == QLatin1String("ACCTNO1")) q.bind(name, p.ACCTNO1.trimmed());
-            else if (n == QLatin1String("MACTNO1")) q.bind(name, p.MACTNO1.trimmed());
-            else if (n == QLatin1String("SALRID")) q.bind(name, p.SALRID.trimmed());
-            else if (n == QLatin1String("ARTNO")) q.bind(name, p.ARTNO.trimmed());
-            else if (n == QLatin1String("CUSTOMERS")) q.bind(name, s.gAType.trimmed());
-            else if (n == QLatin1String("CASHACCT")) q.bind(name, s.jAcctNo.trimmed());
-            else q.bind(name, p.choice(n));
-        }
+        bindParameters(q, s, p);
         q.execute();
         std::vector<std::int64_t> sums(sr.fields.size(), 0);
         while (q.next()) {

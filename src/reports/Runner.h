@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace kv::core { struct Session; }
+namespace kv::db { class Query; class Transaction; }
 
 namespace kv::reports {
 
@@ -50,6 +51,12 @@ struct ReportResult {
     std::vector<std::pair<QString, QString>> figures; // caption and value under the grids, in order
     int rowCount() const;          // all sections
 };
+
+// Binds a report statement's named parameters (Catalogue.h) from the parameters and the session.
+void bindParameters(db::Query& q, const core::Session& s, const Parameters& p);
+// The one row of sums a figure statement gives, each as text: money "0.00", counts as they are,
+// "0.00" for an empty sum. For the entries' figures (ReportDef::finish).
+QStringList figuresOf(db::Transaction& tr, const core::Session& s, const Parameters& p, const QString& sql);
 
 // Runs a checked report in one transaction on the open year.
 ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p);

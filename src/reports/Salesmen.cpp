@@ -23,21 +23,6 @@ std::function<QString(const Parameters&)> sql(const char* text)
     return [s](const Parameters&) { return s; };
 }
 
-QString money(db::Transaction& tr, const char* text, const Parameters& p)
-{
-    db::Query q(tr, QString::fromUtf8(text));
-    for (const QString& n : q.parameterNames()) {
-        if (n == QLatin1String("SALRID")) q.bind(n, p.SALRID.trimmed());
-        else if (n == QLatin1String("DATE1")) q.bind(n, p.DATE1);
-        else if (n == QLatin1String("DATE2")) q.bind(n, p.DATE2);
-    }
-    q.execute();
-    if (!q.next() || q.isNull(0)) return QStringLiteral("0.00");
-    const db::Value v = q.value(0);
-    const auto* d = std::get_if<db::Decimal>(&v);
-    return d ? d->rescaled(2).toString() : QStringLiteral("0.00");
-}
-
 } // namespace
 
 std::vector<ReportDef> salesmenReports()
@@ -66,15 +51,15 @@ std::vector<ReportDef> salesmenReports()
              sql("select t.INVSEL, t.ACCTNO, a.ACCTNAME, t.TRDATE, t.SUBAMNT, t.DISVAL, t.AMOUNT from TRANS3 t "
                  "left join ACCT a on a.ACCTNO = t.ACCTNO where t.SALRID = :SALRID and t.TRDATE between :DATE1 and :DATE2 "
                  "order by t.TRDATE, t.INVSEL")});
-        r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& res) {
-            res.figures.push_back({QStringLiteral("المرتجعات"),
-                                   money(tr, "select sum(AMOUNT) from TRANS4 where SALRID = :SALRID and TRDATE between :DATE1 and :DATE2", p)});
-            res.figures.push_back({QStringLiteral("صافي المبيعات"),
-                                   money(tr,
-                                         "select coalesce((select sum(AMOUNT) from TRANS3 where SALRID = :SALRID and TRDATE between :DATE1 and :DATE2), 0) "
-                                         "- coalesce((select sum(AMOUNT) from TRANS4 where SALRID = :SALRID and TRDATE between :DATE1 and :DATE2), 0) "
-                                         "from RDB$DATABASE",
-                                         p)});
+        r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
+            const QStringList f = figuresOf(
+                tr, s, p,
+                QStringLiteral("select (select coalesce(sum(AMOUNT), 0) from TRANS4 where SALRID = :SALRID and TRDATE between :DATE1 and :DATE2), "
+                               "(select coalesce(sum(AMOUNT), 0) from TRANS3 where SALRID = :SALRID and TRDATE between :DATE1 and :DATE2) "
+                               "- (select coalesce(sum(AMOUNT), 0) from TRANS4 where SALRID = :SALRID and TRDATE between :DATE1 and :DATE2) "
+                               "from RDB$DATABASE"));
+            res.figures.push_back({QStringLiteral("المرتجعات"), f.value(0)});
+            res.figures.push_back({QStringLiteral("صافي المبيعات"), f.value(1)});
         };
         out.push_back(std::move(r));
     }

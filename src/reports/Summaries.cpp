@@ -26,30 +26,6 @@ std::function<QString(const Parameters&)> sql(const char* text)
     return [s](const Parameters&) { return s; };
 }
 
-// One row of sums as texts "0.00", in the order selected.
-QStringList sums(db::Transaction& tr, const QString& text, const Parameters& p)
-{
-    db::Query q(tr, text);
-    for (const QString& n : q.parameterNames()) {
-        if (n == QLatin1String("DATE1")) q.bind(n, p.DATE1);
-        else if (n == QLatin1String("DATE2")) q.bind(n, p.DATE2);
-    }
-    q.execute();
-    QStringList out;
-    const bool row = q.next();
-    for (int i = 0; i < q.columnCount(); ++i) {
-        if (!row || q.isNull(i)) {
-            out << QStringLiteral("0.00");
-            continue;
-        }
-        const db::Value v = q.value(i);
-        if (const auto* d = std::get_if<db::Decimal>(&v)) out << d->rescaled(2).toString();
-        else if (const auto* n = std::get_if<std::int64_t>(&v)) out << QString::number(*n);
-        else out << QStringLiteral("0.00");
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<ReportDef> summaryReports()
@@ -74,13 +50,11 @@ std::vector<ReportDef> summaryReports()
                                moneyField("CR", "المبلغ")},
                               sql("select r.RVNO, r.ACCTNO, a.ACCTNAME, r.CR from RECPT r left join ACCT a on a.ACCTNO = r.ACCTNO "
                                   "where r.TRDATE = :DATE1 and r.CR <> 0 order by r.RVNO")});
-        r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& res) {
+        r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
             const auto kind = [&](const char* caption, const char* table, const char* extra) {
-                const QStringList v = sums(tr,
-                                           QStringLiteral("select sum(iif(TIRMS = 0, INVTOT, 0)), sum(iif(TIRMS = 0, 0, INVTOT)), sum(VTAX) "
+                const QStringList v = figuresOf(tr, s, p, QStringLiteral("select sum(iif(TIRMS = 0, INVTOT, 0)), sum(iif(TIRMS = 0, 0, INVTOT)), sum(VTAX) "
                                                           "from %1 where TRDATE = :DATE1%2")
-                                               .arg(QString::fromLatin1(table), QString::fromLatin1(extra)),
-                                           p);
+                                               .arg(QString::fromLatin1(table), QString::fromLatin1(extra)));
                 res.figures.push_back({QString::fromUtf8(caption) + QStringLiteral(" النقدية"), v.value(0)});
                 res.figures.push_back({QString::fromUtf8(caption) + QStringLiteral(" الآجلة"), v.value(1)});
                 res.figures.push_back({QStringLiteral("ضريبة ") + QString::fromUtf8(caption), v.value(2)});
@@ -88,7 +62,7 @@ std::vector<ReportDef> summaryReports()
             kind("المبيعات", "TRANS3", "");
             kind("المرتجعات", "TRANS4", "");
             kind("المشتريات", "TRANS1", " and INVIN <> 1");
-            res.figures.push_back({QStringLiteral("المدفوعات"), sums(tr, QStringLiteral("select sum(DR) from PAID where TRDATE = :DATE1"), p).value(0)});
+            res.figures.push_back({QStringLiteral("المدفوعات"), figuresOf(tr, s, p, QStringLiteral("select sum(DR) from PAID where TRDATE = :DATE1")).value(0)});
         };
         out.push_back(std::move(r));
     }
@@ -167,11 +141,9 @@ std::vector<ReportDef> summaryReports()
                  "union all select 'سند إصدار', INVOUT, TRDATE, AMOUNT from TRANS2 where INVOUT = (select max(INVOUT) from TRANS2) "
                  "union all select 'فاتورة مبيعات', INVSEL, TRDATE, AMOUNT from TRANS3 where INVSEL = (select max(INVSEL) from TRANS3) "
                  "union all select 'سند إرجاع', INVRET, TRDATE, AMOUNT from TRANS4 where INVRET = (select max(INVRET) from TRANS4)")});
-        r.finish = [](db::Transaction& tr, const core::Session&, const Parameters& p, ReportResult& res) {
-            const QStringList v = sums(tr,
-                                       QStringLiteral("select sum(iif(ONHAND > 0, 1, 0)), sum(iif(ONHAND > 0, 0, 1)), count(*), "
-                                                      "cast(sum(ONHAND * UCOST) as numeric(18,2)) from STOCK"),
-                                       p);
+        r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
+            const QStringList v = figuresOf(tr, s, p, QStringLiteral("select sum(iif(ONHAND > 0, 1, 0)), sum(iif(ONHAND > 0, 0, 1)), count(*), "
+                                                      "cast(sum(ONHAND * UCOST) as numeric(18,2)) from STOCK"));
             res.figures.push_back({QStringLiteral("أصناف لها رصيد"), v.value(0)});
             res.figures.push_back({QStringLiteral("أصناف بلا رصيد"), v.value(1)});
             res.figures.push_back({QStringLiteral("عدد الأصناف"), v.value(2)});

@@ -152,13 +152,6 @@ void TPaidF::printDocument()
     printOrPreview(this, accounting::layoutPayment(s_, *p, accounting::voucherFormAt(s_.mPVPFrm), line));
 }
 
-QString TPaidF::accountName(const QString& acctNo) const
-{
-    if (acctNo.trimmed().isEmpty()) return {};
-    const auto a = masters::AccountRepository(s_).find(acctNo.trimmed());
-    return a ? a->ACCTNAME : QString();
-}
-
 void TPaidF::setEditable(bool editable)
 {
     const documents::Buttons b = flow_.buttons();
@@ -175,7 +168,7 @@ void TPaidF::showPayment(const Payment& p)
     DBEPvNo->setText(numberText(p.PVNO));
     DBEDate->setDate(p.TRDATE.isValid() ? p.TRDATE : QDate::currentDate());
     DBEAcctNo2->setText(p.ACCTNO2);
-    LblAcctNam2->setText(accountName(p.ACCTNO2));
+    LblAcctNam2->setText(accountNameOf(s_, p.ACCTNO2));
     DBEDr->setText(p.PVNO > 0 ? m2(p.DR) : QString());
     const int i = DBCTirms->findText(p.TIRMS);
     DBCTirms->setCurrentIndex(i >= 0 ? i : 0);
@@ -199,7 +192,7 @@ void TPaidF::showLine(int row)
     const PaymentLine* l = entry_ ? &entry_->payment.lines[row] : shown_ ? &shown_->lines[row] : nullptr;
     if (!l) return;
     EntryGrid::Filling filling(Grid);
-    const QString cells[ColumnCount] = {l->ACCTNO, m2(l->DR), l->DESCR, accountName(l->ACCTNO),
+    const QString cells[ColumnCount] = {l->ACCTNO, m2(l->DR), l->DESCR, accountNameOf(s_, l->ACCTNO),
                                         l->CENTNO != 0 ? QString::number(l->CENTNO) : QString()};
     for (int c = 0; c < ColumnCount; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
@@ -253,7 +246,7 @@ void TPaidF::payerEntered()
         DBEAcctNo2->setFocus();
         return;
     }
-    LblAcctNam2->setText(accountName(entry_->payment.ACCTNO2));
+    LblAcctNam2->setText(accountNameOf(s_, entry_->payment.ACCTNO2));
 }
 
 void TPaidF::amountEntered()

@@ -72,7 +72,6 @@ private:
     void appendRow();
     void moveInGrid(int row, int column);
     void focusField(const QString& field);
-    QString accountName(const QString& acctNo) const;
 
     std::unique_ptr<accounting::PaymentEntry> entry_;
     std::optional<accounting::Payment> shown_;

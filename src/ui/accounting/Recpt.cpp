@@ -123,13 +123,6 @@ void TRecptF::printDocument()
     printOrPreview(this, accounting::layoutReceipt(s_, *r, accounting::voucherFormAt(s_.mRVPFrm)));
 }
 
-QString TRecptF::accountName(const QString& acctNo) const
-{
-    if (acctNo.trimmed().isEmpty()) return {};
-    const auto a = masters::AccountRepository(s_).find(acctNo.trimmed());
-    return a ? a->ACCTNAME : QString();
-}
-
 QString TRecptF::centreName(int centNo) const
 {
     if (centNo == 0) return {};
@@ -154,7 +147,7 @@ void TRecptF::showReceipt(const Receipt& r)
     DBERvNo->setText(numberText(r.RVNO));
     DBEDate->setDate(r.TRDATE.isValid() ? r.TRDATE : QDate::currentDate());
     DBEAcctNo->setText(r.ACCTNO);
-    LblAcctName->setText(accountName(r.ACCTNO));
+    LblAcctName->setText(accountNameOf(s_, r.ACCTNO));
     DBECr->setText(r.RVNO > 0 ? m2(r.CR) : QString());
     {
         const QSignalBlocker quiet(DBCTirms);
@@ -167,7 +160,7 @@ void TRecptF::showReceipt(const Receipt& r)
     DBEDescr->setText(r.DESCR);
     DBEDesc2->setText(r.DESC2);
     DBEAcctNo2->setText(r.ACCTNO2);
-    LblAcctNam2->setText(accountName(r.ACCTNO2));
+    LblAcctNam2->setText(accountNameOf(s_, r.ACCTNO2));
     LblSalrId->setText(r.SALRID);
     DBECentNo->setText(r.CENTNO != 0 ? QString::number(r.CENTNO) : QString());
     LblCentName->setText(centreName(r.CENTNO));
@@ -210,7 +203,7 @@ void TRecptF::payerEntered()
         DBEAcctNo->setFocus();
         return;
     }
-    LblAcctName->setText(accountName(entry_->receipt.ACCTNO));
+    LblAcctName->setText(accountNameOf(s_, entry_->receipt.ACCTNO));
     LblSalrId->setText(entry_->receipt.SALRID);
 }
 
@@ -223,7 +216,7 @@ void TRecptF::receiverEntered()
         DBEAcctNo2->setFocus();
         return;
     }
-    LblAcctNam2->setText(accountName(entry_->receipt.ACCTNO2));
+    LblAcctNam2->setText(accountNameOf(s_, entry_->receipt.ACCTNO2));
 }
 
 void TRecptF::methodChosen()

@@ -68,7 +68,6 @@ private:
     void showReceipt(const accounting::Receipt& r);
     bool takeFields();
     void focusField(const QString& field);
-    QString accountName(const QString& acctNo) const;
     QString centreName(int centNo) const;
 
     std::unique_ptr<accounting::ReceiptEntry> entry_;

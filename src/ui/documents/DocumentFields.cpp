@@ -5,6 +5,7 @@
 #include <QTableWidgetItem>
 
 #include "core/Session.h"
+#include "masters/Accounts.h"
 #include "masters/Items.h"
 #include "documents/PurchaseInvoice.h"
 #include "ui/common/EntryGrid.h"
@@ -67,6 +68,13 @@ std::optional<QString> searchAccount(core::Session& s, QWidget* parent)
     f.exec();
     if (!s.mFound || !f.chosenAccount()) return std::nullopt;
     return f.chosenAccount()->ACCTNO;
+}
+
+QString accountNameOf(const core::Session& s, const QString& acctNo)
+{
+    if (acctNo.trimmed().isEmpty()) return {};
+    const auto a = masters::AccountRepository(s).find(acctNo.trimmed());
+    return a ? a->ACCTNAME : QString();
 }
 
 std::optional<int> searchCostCentre(core::Session& s, QWidget* parent)

@@ -122,6 +122,8 @@ bool removeCurrentLine(EntryGrid* grid, Model& m, const std::function<void()>& a
 bool refuseCell(QWidget* parent, EntryGrid* grid, int row, int column, const QString& was, const QString& message);
 // F4 in an account field: the account search window; the account chosen, or nullopt.
 std::optional<QString> searchAccount(core::Session& s, QWidget* parent);
+// The name of an account for the label beside its number; empty for no number or none on file.
+QString accountNameOf(const core::Session& s, const QString& acctNo);
 // The cost-centre search; the number chosen, nullopt when it was left without a choice.
 std::optional<int> searchCostCentre(core::Session& s, QWidget* parent);
 // F4 in the grid: the item search window; the item chosen goes into the item column of the current

@@ -160,13 +160,6 @@ TQtyOutF::TQtyOutF(core::Session& session, QWidget* parent)
 
 TQtyOutF::~TQtyOutF() = default;
 
-QString TQtyOutF::accountName(const QString& acctNo) const
-{
-    if (acctNo.trimmed().isEmpty()) return {};
-    const auto a = masters::AccountRepository(s_).find(acctNo.trimmed());
-    return a ? a->ACCTNAME : QString();
-}
-
 void TQtyOutF::setEditable(bool editable)
 {
     const documents::Buttons b = flow_.buttons();
@@ -262,7 +255,7 @@ void TQtyOutF::startEntry()
         tr.commit();
     }
     voucher_->appendLine();
-    showHeader(voucher_->header, accountName(voucher_->header.ACCTNO), accountName(voucher_->header.ACCTNO2));
+    showHeader(voucher_->header, accountNameOf(s_, voucher_->header.ACCTNO), accountNameOf(s_, voucher_->header.ACCTNO2));
     LblUser->setText(s_.UNM);
     showLines();
     setEditable(true);
@@ -282,7 +275,7 @@ void TQtyOutF::debitAccountEntered()
         DBEAcctNo->setFocus();
         return;
     }
-    LblAcctName->setText(accountName(voucher_->header.ACCTNO));
+    LblAcctName->setText(accountNameOf(s_, voucher_->header.ACCTNO));
 }
 
 void TQtyOutF::creditAccountEntered()
@@ -294,7 +287,7 @@ void TQtyOutF::creditAccountEntered()
         DBEAcctNo2->setFocus();
         return;
     }
-    LblAcctNam2->setText(accountName(voucher_->header.ACCTNO2));
+    LblAcctNam2->setText(accountNameOf(s_, voucher_->header.ACCTNO2));
 }
 
 void TQtyOutF::discountPercentEntered()

@@ -79,7 +79,6 @@ private:
     void appendRow();
     void moveInGrid(int row, int column);
     void focusField(const QString& field);
-    QString accountName(const QString& acctNo) const;
 
     std::unique_ptr<documents::IssueVoucher> voucher_;
     std::optional<documents::SavedIssue> shown_;
