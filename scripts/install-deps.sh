@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6test6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6test6 qt6-qpa-plugins libgl-dev qt6-charts-dev libqt6opengl6-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-core xvfb xauth

@@ -85,6 +85,18 @@ struct Section {
     std::function<QString(const Parameters&)> sql; // selects the fields by name, in any order
 };
 
+// A chart of one grid's rows beside it on the screen and under it in the print (tools/Chart.h):
+// one category per row, named by `labelField`, and a series per value field.
+struct ChartDef {
+    struct Series {
+        QString field;
+        bool line = false; // a line; otherwise bars
+    };
+    QString labelField;
+    std::vector<Series> series;
+    int section = 0;
+};
+
 struct ReportDef {
     QString className; // "TInvRepF"
     QString title;     // the screen's caption and the print's title
@@ -98,6 +110,7 @@ struct ReportDef {
     // A report the screen opens for the selected row's item over the same period ("بيان حركة
     // الصـنف" on the warehouse report); empty: none.
     QString itemDrillDown;
+    std::optional<ChartDef> chart; // reports that are a series over time or over salesmen
     bool printOptions = false; // through the print options; otherwise straight to the default printer
     bool exportable = false;   // "XLS"
     bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }

@@ -111,6 +111,10 @@ std::vector<ReportDef> movementReports()
                  "union all select extract(year from TRDATE) || '/' || lpad(extract(month from TRDATE), 2, '0'), 0, 0, QSOLD, 0 from TRANS3D where ITEMNO = :ITEMNO1 "
                  "union all select extract(year from TRDATE) || '/' || lpad(extract(month from TRDATE), 2, '0'), 0, 0, 0, QRET from TRANS4D where ITEMNO = :ITEMNO1"
                  ") group by MNTH) order by MNTH")});
+        r.chart = ChartDef{QStringLiteral("MNTH"),
+                           {{QStringLiteral("QTYIN")}, {QStringLiteral("QTYOUT")}, {QStringLiteral("QTYSOLD")}, {QStringLiteral("QTYRET")},
+                            {QStringLiteral("ONHAND"), true}},
+                           0};
         out.push_back(std::move(r));
     }
     {

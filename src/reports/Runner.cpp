@@ -190,7 +190,42 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
     }
     if (r.finish) r.finish(tr, s, p, out);
     tr.commit();
+    out.chart = chartOf(r, out.sections);
+    if (r.chart) out.chartSection = r.chart->section;
     return out;
+}
+
+std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections)
+{
+    if (!r.chart || r.chart->section < 0 || std::size_t(r.chart->section) >= sections.size()) return std::nullopt;
+    const SectionResult& sr = sections[std::size_t(r.chart->section)];
+    if (sr.table.rows.empty()) return std::nullopt;
+    const auto column = [&](const QString& name) {
+        for (std::size_t i = 0; i < sr.fields.size(); ++i)
+            if (sr.fields[i].name == name) return int(i);
+        return -1;
+    };
+    const int label = column(r.chart->labelField);
+    if (label < 0) return std::nullopt;
+    tools::Chart c;
+    for (const tools::Row& row : sr.table.rows)
+        c.labels << (std::size_t(label) < row.size() ? tools::formatCell(sr.table.columns[std::size_t(label)], row[std::size_t(label)]) : QString());
+    for (const ChartDef::Series& def : r.chart->series) {
+        const int k = column(def.field);
+        if (k < 0) continue; // a cost field the operator may not see
+        tools::ChartSeries series;
+        series.name = sr.fields[std::size_t(k)].caption;
+        series.line = def.line;
+        for (const tools::Row& row : sr.table.rows) {
+            db::Decimal d;
+            series.values.push_back(std::size_t(k) < row.size() && tools::cellDecimal(sr.table.columns[std::size_t(k)], row[std::size_t(k)], &d)
+                                        ? d.toDouble()
+                                        : 0.0);
+        }
+        c.series.push_back(std::move(series));
+    }
+    if (c.series.empty()) return std::nullopt;
+    return c;
 }
 
 tools::Document layoutReport(const core::Session& s, const ReportResult& r)
@@ -207,6 +242,7 @@ tools::Document layoutReport(const core::Session& s, const ReportResult& r)
         l.parameters = r.parameterLines;
         l.table = sr.table;
         if (i + 1 == r.sections.size()) l.closingLines = r.figures;
+        if (r.chart && int(i) == r.chartSection) l.chart = *r.chart;
         int width = 0;
         for (const tools::Column& c : sr.table.columns) width += tools::displayWidthOf(c);
         if (width > 110) l.setup.orientation = QPageLayout::Landscape;

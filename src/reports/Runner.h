@@ -11,6 +11,7 @@
 //   QString csv = reports::csvText(r);
 #include "reports/Catalogue.h"
 #include "db/Decimal.h"
+#include "tools/Chart.h"
 #include "tools/Page.h"
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ struct ReportResult {
     QStringList parameterLines;    // what the print says the report was run for
     std::vector<SectionResult> sections;
     std::vector<std::pair<QString, QString>> figures; // caption and value under the grids, in order
+    std::optional<tools::Chart> chart; // the entry's chart of its grid `chartSection`, when it has rows
+    int chartSection = 0;
     int rowCount() const;          // all sections
 };
 
@@ -61,8 +64,11 @@ QStringList figuresOf(db::Transaction& tr, const core::Session& s, const Paramet
 // Runs a checked report in one transaction on the open year.
 ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p);
 
+// The entry's chart of a result's rows; nullopt without a chart or without rows.
+std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections);
+
 // The printed report: the firm's heading, the title, the parameter lines, each grid with its
-// totals, page numbers; A4, landscape when the columns need it.
+// totals and the chart under its grid, page numbers; A4, landscape when the columns need it.
 tools::Document layoutReport(const core::Session& s, const ReportResult& r);
 
 // CSV: a header line of the fields' names, then the rows, numbers with '.' and their fixed

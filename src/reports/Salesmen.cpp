@@ -135,6 +135,9 @@ std::vector<ReportDef> dailyReports()
                  "where TRDATE between :DATE1 and :DATE2 "
                  "union all select TRDATE, 0, 0, 0, 0, CR from RECPT where TRDATE between :DATE1 and :DATE2) "
                  "group by TRDATE order by TRDATE")});
+        r.chart = ChartDef{QStringLiteral("TRDATE"),
+                           {{QStringLiteral("TOTSAL"), true}, {QStringLiteral("TOTRET"), true}, {QStringLiteral("CR"), true}},
+                           0};
         out.push_back(std::move(r));
     }
     {
@@ -154,6 +157,10 @@ std::vector<ReportDef> dailyReports()
                  "union all select TRDATE, 0, CR, 0, 0, 0 from RECPT where TRDATE between :DATE1 and :DATE2 "
                  "union all select TRDATE, 0, 0, 0, DR, 0 from PAID where TRDATE between :DATE1 and :DATE2) "
                  "group by TRDATE order by TRDATE")});
+        r.chart = ChartDef{QStringLiteral("TRDATE"),
+                           {{QStringLiteral("DAYBAL")}, {QStringLiteral("CASHSAL"), true}, {QStringLiteral("CR"), true},
+                            {QStringLiteral("DR"), true}},
+                           0};
         out.push_back(std::move(r));
     }
     return out;

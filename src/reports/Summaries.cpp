@@ -102,6 +102,7 @@ std::vector<ReportDef> summaryReports()
                  "group by SALRID) c on c.SALRID = s.SALRID "
                  "left join (select SALRID, sum(DR - CR) as TOTDR from ACCT where SALRID is not null group by SALRID) b on b.SALRID = s.SALRID "
                  "order by s.SALRID")});
+        r.chart = ChartDef{QStringLiteral("NAME"), {{QStringLiteral("TOTCOL")}, {QStringLiteral("TOTCOM")}}, 0};
         out.push_back(std::move(r));
     }
     {

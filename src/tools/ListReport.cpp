@@ -247,6 +247,12 @@ public:
                     v.rightToLeft = false;
                 }
             });
+        if (!r_.chart.isEmpty()) {
+            w.keepSpace(r_.chartHeightMm + 4);
+            w.add(r_.chartHeightMm + 4, [&](Page& p, const QRectF& rc) {
+                layoutChart(p, rc.adjusted(0, 4, 0, 0), r_.chart);
+            });
+        }
         w.finish();
         return doc;
     }

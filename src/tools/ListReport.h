@@ -13,11 +13,12 @@
 //
 // Bands per page: page header (firm name, address, telephone, title, parameter captions), column
 // header, detail rows (group header / group total bands when grouping), the grand total after the
-// last row, and the page footer ("صفحة 1 من 5", print date, user).
+// last row, the closing lines and the chart, and the page footer ("صفحة 1 من 5", print date, user).
 //
 // BandWriter is the band engine underneath, for other layouts (an invoice's line table between its
 // own header and footer boxes): it places bands one under the other in a frame and starts a new
 // page, decorated by a callback, when a band does not fit.
+#include "tools/Chart.h"
 #include "tools/Page.h"
 #include "tools/Table.h"
 #include <QDateTime>
@@ -44,6 +45,10 @@ struct ListReport {
     // Caption and value pairs printed after the last row and the grand total (a statement's
     // totals and closing balance), two pairs to a line, right to left.
     std::vector<std::pair<QString, QString>> closingLines;
+
+    // A chart after the closing lines, on a new page when it does not fit under them.
+    Chart chart;
+    double chartHeightMm = 85;
 
     QString userName;          // page footer, when not empty
     QString pageCaption;       // page footer: this caption and the page number; empty: "صفحة n من m"

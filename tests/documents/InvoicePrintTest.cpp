@@ -8,7 +8,7 @@
 #include "tools/ReportRenderer.h"
 #include "core/Session.h"
 #include "db/Connection.h"
-#include <QGuiApplication>
+#include "support/GuiApp.h"
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -22,16 +22,6 @@ using documents::SalesInvoice;
 using documents::SalesLine;
 
 namespace {
-
-void guiApp()
-{
-    if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kv_documents_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives until the process ends
-}
 
 // pdftotext adds direction marks and guesses spaces where Arabic meets digits: compare without
 // spaces and marks, every letter kept.
@@ -53,7 +43,7 @@ class InvoicePrint : public test::DemoFolderTest {
 protected:
     static void SetUpTestSuite()
     {
-        guiApp();
+        test::guiApp();
         makeFolder({
             "update STOCK set QUNITS = 6, UPRICE = 100, UPRICE2 = 20, UPRICEC = 110, UPRICE2C = 22,"
             " UCOST = 12.5, ONHAND = 600 where ITEMNO = '10003'",

@@ -3,6 +3,7 @@
 // every catalogue entry running on the demo year.
 #include "documents/DocumentsFixture.h"
 #include "reports/Runner.h"
+#include "support/GuiApp.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -165,9 +166,36 @@ TEST_F(Reports, ItemMovementClosesAtTheRunningQuantity)
     const QString onhand = value(QStringLiteral("select cast(ONHAND as numeric(18,4)) from STOCK where ITEMNO = '%1'").arg(item));
     ASSERT_EQ(moves.figures.size(), 1u);
     EXPECT_EQ(moves.figures[0].second, onhand);
-    const QStringList months = column(run("TItmMonF", p).sections[0], "ONHAND");
+    const reports::ReportResult monthly = run("TItmMonF", p);
+    const QStringList months = column(monthly.sections[0], "ONHAND");
     ASSERT_FALSE(months.isEmpty());
     EXPECT_EQ(months.last(), onhand);
+
+    // Its chart: a category per month, bars of the movements, a line of the quantity on hand.
+    ASSERT_TRUE(monthly.chart);
+    EXPECT_EQ(monthly.chart->labels, column(monthly.sections[0], "MNTH"));
+    ASSERT_EQ(monthly.chart->series.size(), 5u);
+    const tools::ChartSeries& line = monthly.chart->series.back();
+    EXPECT_EQ(line.name, QStringLiteral("الرصيد"));
+    EXPECT_TRUE(line.line);
+    QStringList values;
+    for (double v : line.values) values << QString::number(v, 'f', 4);
+    EXPECT_EQ(values, months);
+    EXPECT_FALSE(monthly.chart->series.front().line);
+    // It prints under the grid: the legend names the series.
+    test::guiApp();
+    bool legend = false;
+    for (const tools::Page& page : reports::layoutReport(*session, monthly).pages)
+        for (const tools::PageItem& item : page.items)
+            if (const auto* t = std::get_if<tools::TextItem>(&item)) legend = legend || t->text == line.name;
+    EXPECT_TRUE(legend);
+
+    // A period without rows has no chart.
+    p.ITEMNO1 = value("select first 1 ITEMNO from STOCK s where not exists (select 1 from TRANS3D d where d.ITEMNO = s.ITEMNO) "
+                      "and not exists (select 1 from TRANS1D d where d.ITEMNO = s.ITEMNO) "
+                      "and not exists (select 1 from TRANS2D d where d.ITEMNO = s.ITEMNO) "
+                      "and not exists (select 1 from TRANS4D d where d.ITEMNO = s.ITEMNO)");
+    if (!p.ITEMNO1.isEmpty()) EXPECT_FALSE(run("TItmMonF", p).chart);
 }
 
 TEST_F(Reports, CreditLimitsAndCashMovement)

@@ -5,19 +5,6 @@
 
 namespace kv::test {
 
-QGuiApplication& guiApp()
-{
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kv_tools_tests";
-        static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv); // lives until the process ends
-    }();
-    return *app;
-}
-
 QByteArray runTool(const QString& program, const QStringList& args, bool* ok)
 {
     QProcess p;

@@ -6,12 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-class QGuiApplication;
+#include "support/GuiApp.h"
 
 namespace kv::test {
-
-// The one QGuiApplication of the test process (offscreen platform).
-QGuiApplication& guiApp();
 
 // Runs `program` with `args`; its standard output, or an empty array with *ok false on failure.
 QByteArray runTool(const QString& program, const QStringList& args, bool* ok = nullptr);

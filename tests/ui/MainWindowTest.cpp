@@ -127,9 +127,11 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
             break;
         case Expect::Opens: // the report screen of the catalogue
             ASSERT_EQ(seen.size(), 1u);
-            for (const ui::CommandDef& d : ui::commandTable())
-                if (QString::fromUtf8(d.caption) == QString::fromUtf8(c.caption))
+            for (const ui::CommandDef& d : ui::commandTable()) {
+                if (QString::fromUtf8(d.caption) == QString::fromUtf8(c.caption)) {
                     EXPECT_EQ(seen[0].objectName, QString::fromLatin1(d.screen));
+                }
+            }
             break;
         case Expect::NotAvailable:
             ASSERT_EQ(seen.size(), 1u);

@@ -12,6 +12,14 @@
 #include "ui/masters/Searches.h"
 #include "ui/tools/Printing.h"
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QSplitter>
+#include <QValueAxis>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -42,6 +50,63 @@ using reports::Ask;
 namespace {
 
 QString shownDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
+
+// The chart of a result in the colours, on the scale and with the category labels the print uses.
+QChart* chartOf(const tools::Chart& data)
+{
+    auto* chart = new QChart;
+    chart->setLocalizeNumbers(false);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+    chart->legend()->setFont(legendFont);
+    chart->setMargins(QMargins(4, 4, 28, 4)); // room for the last category's label
+    const int n = int(data.labels.size());
+    const tools::ChartScale scale = tools::chartScale(data);
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(-0.5, n - 0.5);
+    for (int i : tools::chartLabelIndexes(n, 6)) x->append(data.labels[i], i);
+    QFont small = x->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    x->setLabelsFont(small);
+    x->setGridLineVisible(false);
+    auto* y = new QValueAxis;
+    y->setRange(scale.low, scale.high);
+    y->setTickCount(scale.steps() + 1);
+    y->setLabelFormat(QStringLiteral("%.%1f").arg(tools::chartTickDecimals(scale.step)));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    QBarSeries* bars = nullptr;
+    for (std::size_t k = 0; k < data.series.size(); ++k) {
+        const tools::ChartSeries& s = data.series[k];
+        if (s.line) {
+            auto* line = new QLineSeries;
+            line->setName(s.name);
+            line->setColor(tools::chartColor(int(k)));
+            QPen pen = line->pen();
+            pen.setWidth(2);
+            line->setPen(pen);
+            for (int i = 0; i < n; ++i) line->append(i, i < int(s.values.size()) ? s.values[std::size_t(i)] : 0.0);
+            chart->addSeries(line);
+            line->attachAxis(x);
+            line->attachAxis(y);
+        } else {
+            if (!bars) bars = new QBarSeries;
+            auto* set = new QBarSet(s.name);
+            set->setColor(tools::chartColor(int(k)));
+            set->setBorderColor(tools::chartColor(int(k)));
+            for (int i = 0; i < n; ++i) set->append(i < int(s.values.size()) ? s.values[std::size_t(i)] : 0.0);
+            bars->append(set);
+        }
+    }
+    if (bars) {
+        chart->addSeries(bars);
+        bars->attachAxis(x);
+        bars->attachAxis(y);
+    }
+    return chart;
+}
 
 } // namespace
 
@@ -190,7 +255,24 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
         grid->verticalHeader()->setDefaultSectionSize(22);
         auto* total = new QLabel(page);
         total->setObjectName(QStringLiteral("LblTotals%1").arg(grids.size() + 1));
-        v->addWidget(grid, 1);
+        if (def.chart && def.chart->section == int(grids.size())) {
+            // The chart beside its grid (on the left, the grid being on the reading side).
+            auto* split = new QSplitter(Qt::Horizontal, page);
+            split->setObjectName(QStringLiteral("ChartSplitter"));
+            grid->setParent(split);
+            split->addWidget(grid);
+            Chart = new QChartView(split);
+            Chart->setObjectName(QStringLiteral("Chart"));
+            Chart->setLayoutDirection(Qt::LeftToRight); // time runs left to right
+            Chart->setRenderHint(QPainter::Antialiasing);
+            Chart->setMinimumWidth(320);
+            split->addWidget(Chart);
+            split->setStretchFactor(0, 1);
+            split->setStretchFactor(1, 1);
+            v->addWidget(split, 1);
+        } else {
+            v->addWidget(grid, 1);
+        }
         v->addWidget(total);
         if (tabs_) tabs_->addTab(page, section.title);
         grids.push_back(grid);
@@ -345,6 +427,11 @@ void TReportF::showResult()
         if (g->rowCount() > 0) g->setCurrentCell(0, 0);
     }
     LblRec->setText(QStringLiteral("Records: %1").arg(result_->rowCount()));
+    if (Chart) {
+        QChart* old = Chart->chart();
+        Chart->setChart(result_->chart ? chartOf(*result_->chart) : new QChart);
+        delete old;
+    }
     // The figures four to a row: a bold caption and its value, figures laid out left to right.
     for (std::size_t i = 0; i < result_->figures.size(); ++i) {
         const auto& [caption, value] = result_->figures[i];

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QChartView;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -42,6 +43,7 @@ public:
     QLabel* LblRec = nullptr;
     std::vector<QTableWidget*> grids;   // one per result grid
     std::vector<QLabel*> totals;        // under each grid
+    QChartView* Chart = nullptr;        // beside the grid of the entries with a chart
     QWidget* Figures = nullptr;         // a statement's balances, an ageing: under the grids
     QString figure(const QString& caption) const; // the value shown beside a caption, "" when none
     QHash<QString, QButtonGroup*> choices;

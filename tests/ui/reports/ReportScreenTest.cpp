@@ -7,7 +7,12 @@
 #include "ui/masters/SalRep.h"
 #include "ui/reports/Report.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QLineSeries>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,4 +180,35 @@ TEST_F(ReportScreen, WarehouseRowOpensTheItemsMovement)
     EXPECT_EQ(screen, QStringLiteral("TItmMovF"));
     EXPECT_EQ(shownItem, item);
     EXPECT_GT(rows, 0);
+}
+
+// A series report draws its chart beside the grid: a bar set per movement, a line of the balance,
+// one category per grid row; Back and a new run replace it.
+TEST_F(ReportScreen, SeriesReportShowsItsChart)
+{
+    ui::TReportF w(*session, *reports::findReport(QStringLiteral("TDaily3F")));
+    ASSERT_NE(w.Chart, nullptr);
+    w.parameter(QStringLiteral("DATE1"))->setText(QStringLiteral("2026/01/01"));
+    w.parameter(QStringLiteral("DATE2"))->setText(QStringLiteral("2026/12/31"));
+    ASSERT_TRUE(w.run());
+    ASSERT_GT(w.grids.front()->rowCount(), 0);
+    const QList<QAbstractSeries*> series = w.Chart->chart()->series();
+    int bars = 0, lines = 0;
+    for (QAbstractSeries* s : series) {
+        if (auto* b = qobject_cast<QBarSeries*>(s)) {
+            bars += int(b->barSets().size());
+            EXPECT_EQ(b->barSets().front()->count(), w.grids.front()->rowCount());
+        }
+        if (auto* l = qobject_cast<QLineSeries*>(s)) {
+            ++lines;
+            EXPECT_EQ(l->count(), w.grids.front()->rowCount());
+        }
+    }
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(lines, 3);
+    test::snapshot(&w, QStringLiteral("report-chart"));
+
+    // A report without a chart has no chart view.
+    ui::TReportF plain(*session, *reports::findReport(QStringLiteral("TInvRepF")));
+    EXPECT_EQ(plain.Chart, nullptr);
 }
