@@ -97,7 +97,7 @@ const std::vector<Command>& commands() {
          QStringLiteral(
              "NAME is the report screen's class name (TInvRepF, TFinRepF, ...); --list names them all\n"
              "with their titles. The parameters the report asks for: --DATE1 and --DATE2 (yyyy-mm-dd or\n"
-             "dd/mm/yyyy), --ITEMNO1 and --ITEMNO2 (or --all for every item), --ACCTNO1, --MACTNO1,\n"
+             "dd/mm/yyyy; the screen's defaults when left out), --ITEMNO1 and --ITEMNO2 (or --all for every item), --ACCTNO1, --MACTNO1,\n"
              "--SALRID, --ARTNO, and --option KEY=N[,KEY=N] for its choices (N counts from 0). They are\n"
              "checked as the screen checks them. The CSV's header names the grid's fields, numbers\n"
              "with '.' and their fixed decimals, dates yyyy-mm-dd; a report of several grids writes\n"

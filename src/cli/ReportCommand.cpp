@@ -1,6 +1,7 @@
 // kvadmin report NAME [--DATE1 D] ... (--csv FILE | --xlsx FILE | --pdf FILE), and --list: a
 // catalogue report run by the same runner as its screen.
 #include "cli/Commands.h"
+#include "core/Dates.h"
 #include "core/SafeFile.h"
 #include "core/Session.h"
 #include "reports/Runner.h"
@@ -56,6 +57,12 @@ int runReport(const Args& args, Io& io)
     }
 
     auto s = openAdminSession(args);
+    // Dates not given are the report screen's: the year's first day and today (or the year's
+    // last day in an older year); a report of one date takes the second.
+    const core::DefaultDates dates = core::defaultReportDates(s->CurrYr, s->LastYr, QDate::currentDate(), s->mcHDate);
+    if (!p.DATE1.isValid() && args.value(QStringLiteral("DATE1")).isEmpty())
+        p.DATE1 = def->hasAsk(reports::AskDate2) ? dates.date1 : dates.date2;
+    if (!p.DATE2.isValid() && args.value(QStringLiteral("DATE2")).isEmpty()) p.DATE2 = dates.date2;
     if (const auto why = reports::checkParameters(*s, *def, p))
         throw CliError(QStringLiteral("%1 (%2)").arg(why->message, why->field));
     QElapsedTimer clock;

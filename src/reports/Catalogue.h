@@ -111,6 +111,8 @@ struct ReportDef {
     // الصـنف" on the warehouse report); empty: none.
     QString itemDrillDown;
     std::optional<ChartDef> chart; // reports that are a series over time or over salesmen
+    // Back proposes the account after the one just shown (one customer after another).
+    bool nextAccountOnBack = false;
     bool printOptions = false; // through the print options; otherwise straight to the default printer
     bool exportable = false;   // "XLS"
     bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }

@@ -122,6 +122,14 @@ std::optional<Refusal> checkParameters(const core::Session& s, const ReportDef& 
     return std::nullopt;
 }
 
+QString nextAccount(const core::Session& s, const QString& acctNo)
+{
+    db::Transaction tr(*s.MainDB);
+    const QString next = lookup(tr, QStringLiteral("select first 1 ACCTNO from ACCT where ACCTNO > :K order by ACCTNO"), acctNo.trimmed());
+    tr.commit();
+    return next;
+}
+
 ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& given)
 {
     Parameters p = given;

@@ -61,6 +61,9 @@ void bindParameters(db::Query& q, const core::Session& s, const Parameters& p);
 // "0.00" for an empty sum. For the entries' figures (ReportDef::finish).
 QStringList figuresOf(db::Transaction& tr, const core::Session& s, const Parameters& p, const QString& sql);
 
+// The account number after `acctNo` in order; empty after the last.
+QString nextAccount(const core::Session& s, const QString& acctNo);
+
 // Runs a checked report in one transaction on the open year.
 ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p);
 

@@ -106,18 +106,28 @@ std::vector<ReportDef> summaryReports()
         out.push_back(std::move(r));
     }
     {
-        ReportDef r = entry("TSalDRF", "بيان الأرصـدة المدينة والدائنة لمناديب المبيعات", AskSalesman);
+        // The salesman's customers' balances: as they stand, or rebuilt from the journal lines of
+        // the period (the period is asked for that way only).
+        ReportDef r = entry("TSalDRF", "بيان الأرصـدة المدينة والدائنة لمناديب المبيعات", AskSalesman | AskPeriod);
         r.choices.push_back({QStringLiteral("BALANCE"), QStringLiteral("الأرصدة"),
                              {QStringLiteral("المدينة"), QStringLiteral("الدائنة"), QStringLiteral("الكل"), QStringLiteral("الصفرية")}, 2});
+        r.choices.push_back({QStringLiteral("SOURCE"), QStringLiteral("من"),
+                             {QStringLiteral("أرصدة الحسابات"), QStringLiteral("قيود الفترة")}, 0});
         r.sections.push_back(
             {QString(),
              {textField("ACCTNO", "رقم الحساب", 9), textField("ACCTNAME", "اسم الحساب", 30), textField("TEL", "الهاتف", 14),
               moneyField("DR", "رصيد مدين"), moneyField("CR", "رصيد دائن")},
              [](const Parameters& p) {
                  const char* which[] = {"DR > 0", "CR > 0", "DR + CR > 0", "DR + CR = 0"};
-                 return QStringLiteral("select * from (select ACCTNO, ACCTNAME, TEL, iif(DR > CR, DR - CR, 0) as DR, iif(CR > DR, CR - DR, 0) as CR "
-                                       "from ACCT where SALRID = :SALRID) where %1 order by ACCTNAME, ACCTNO")
-                     .arg(QString::fromLatin1(which[std::clamp(p.choice(QStringLiteral("BALANCE"), 2), 0, 3)]));
+                 const QString source =
+                     p.choice(QStringLiteral("SOURCE")) == 1
+                         ? QStringLiteral("select a.ACCTNO, a.ACCTNAME, a.TEL, coalesce(sum(v.DR), 0) as TDR, coalesce(sum(v.CR), 0) as TCR "
+                                          "from ACCT a left join TRANS v on v.ACCTNO = a.ACCTNO and v.TRDATE between :DATE1 and :DATE2 "
+                                          "where a.SALRID = :SALRID group by a.ACCTNO, a.ACCTNAME, a.TEL")
+                         : QStringLiteral("select ACCTNO, ACCTNAME, TEL, DR as TDR, CR as TCR from ACCT where SALRID = :SALRID");
+                 return QStringLiteral("select * from (select ACCTNO, ACCTNAME, TEL, iif(TDR > TCR, TDR - TCR, 0) as DR, "
+                                       "iif(TCR > TDR, TCR - TDR, 0) as CR from (%2)) where %1 order by ACCTNAME, ACCTNO")
+                     .arg(QString::fromLatin1(which[std::clamp(p.choice(QStringLiteral("BALANCE"), 2), 0, 3)]), source);
              }});
         out.push_back(std::move(r));
     }

@@ -62,6 +62,7 @@ std::vector<ReportDef> vatReports()
         QStringLiteral("select INVSEL, TRDATE, CUSTNAME, coalesce(SUBAMNT, 0) as SUBAMNT, coalesce(DISVAL, 0) as DISVAL, "
                        "coalesce(AMOUNT, 0) as AMOUNT, coalesce(VTAX, 0) as VTAX, coalesce(INVTOT, 0) as INVTOT from TRANS3 "
                        "where ACCTNO = :ACCTNO1 and TRDATE + 0 between :DATE1 and :DATE2 order by CUSTNAME, INVSEL")));
+    out.back().nextAccountOnBack = true;
     return out;
 }
 

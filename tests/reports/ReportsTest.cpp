@@ -220,6 +220,32 @@ TEST_F(Reports, CreditLimitsAndCashMovement)
                     "- (select coalesce(sum(INVTOT), 0) from TRANS1 where TIRMS = 0 and INVIN <> 1) from RDB$DATABASE"));
 }
 
+// The salesman's customers' balances from the accounts, or from the journal lines of the period.
+TEST_F(Reports, SalesmanBalancesFromAccountsOrJournal)
+{
+    const QString salesman = value("select first 1 a.SALRID from ACCT a join TRANS v on v.ACCTNO = a.ACCTNO where a.SALRID is not null");
+    ASSERT_FALSE(salesman.isEmpty());
+    Parameters p = year();
+    p.SALRID = salesman;
+    const auto net = [](const reports::SectionResult& s) {
+        std::int64_t cents = 0;
+        for (const QString& v : column(s, "DR")) cents += db::Decimal::parse(v, 2)->units;
+        for (const QString& v : column(s, "CR")) cents -= db::Decimal::parse(v, 2)->units;
+        return db::Decimal(cents, 2).toString();
+    };
+    p.choices[QStringLiteral("SOURCE")] = QStringLiteral("0");
+    EXPECT_EQ(net(run("TSalDRF", p).sections[0]),
+              value(QStringLiteral("select sum(DR - CR) from ACCT where SALRID = '%1'").arg(salesman)));
+    p.choices[QStringLiteral("SOURCE")] = QStringLiteral("1");
+    p.DATE2 = QDate(2026, 6, 30);
+    EXPECT_EQ(net(run("TSalDRF", p).sections[0]),
+              value(QStringLiteral("select coalesce(sum(v.DR - v.CR), 0) from TRANS v join ACCT a on a.ACCTNO = v.ACCTNO "
+                                   "where a.SALRID = '%1' and v.TRDATE between '2026-01-01' and '2026-06-30'").arg(salesman)));
+    // Zero balances: the salesman's accounts without a net movement in the period.
+    p.choices[QStringLiteral("BALANCE")] = QStringLiteral("3");
+    for (const QString& v : column(run("TSalDRF", p).sections[0], "DR")) EXPECT_EQ(v, QStringLiteral("0.00"));
+}
+
 TEST_F(Reports, CostColumnsNeedTheCostRight)
 {
     session->vAdmin = QStringLiteral("OP");

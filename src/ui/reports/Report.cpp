@@ -481,6 +481,11 @@ void TReportF::setRunning(bool shown)
         }
         figureLabels_.clear();
         LblRec->setText(QStringLiteral("Records"));
+        if (Chart) {
+            QChart* old = Chart->chart();
+            Chart->setChart(new QChart);
+            delete old;
+        }
     }
 }
 
@@ -493,7 +498,16 @@ void TReportF::reject()
 void TReportF::back()
 {
     if (running_) return;
+    const bool hadResult = result_.has_value();
     setRunning(false);
+    if (def_.nextAccountOnBack && hadResult) {
+        if (QLineEdit* e = fields_.value(QStringLiteral("ACCTNO1"))) {
+            e->setText(reports::nextAccount(s_, e->text()));
+            names_.value(QStringLiteral("ACCTNO1"))->setText(nameOf(QStringLiteral("ACCTNO1")));
+            e->setFocus();
+            return;
+        }
+    }
     const QStringList order{QStringLiteral("DATE1"), QStringLiteral("ITEMNO1"), QStringLiteral("ACCTNO1"), QStringLiteral("SALRID")};
     for (const QString& f : order)
         if (QLineEdit* e = fields_.value(f)) {

@@ -132,6 +132,28 @@ TEST_F(ReportScreen, AStatementShowsItsBalances)
     EXPECT_TRUE(w.figure(QStringLiteral("رصـيـد مديـن")).isEmpty());
 }
 
+// The one-customer tax report's Back proposes the next account in order, and nothing after the last.
+TEST_F(ReportScreen, CustomerTaxBackProposesTheNextAccount)
+{
+    ui::TReportF w(*session, *reports::findReport(QStringLiteral("TClntSalF")));
+    QLineEdit* account = w.parameter(QStringLiteral("ACCTNO1"));
+    const QString next = test::scalarText(*session->MainDB, "select first 1 ACCTNO from ACCT where ACCTNO > '120004' order by ACCTNO");
+    const QString last = test::scalarText(*session->MainDB, "select max(ACCTNO) from ACCT");
+    ASSERT_FALSE(next.isEmpty());
+    account->setText(QStringLiteral("120004"));
+    ASSERT_TRUE(w.run());
+    w.BBLoop->click();
+    EXPECT_EQ(account->text(), next);
+    account->setText(last);
+    ASSERT_TRUE(w.run());
+    w.BBLoop->click();
+    EXPECT_EQ(account->text(), QString());
+    // Back without a result leaves the field alone.
+    account->setText(QStringLiteral("120004"));
+    w.back();
+    EXPECT_EQ(account->text(), QStringLiteral("120004"));
+}
+
 // The salesmen screen's report buttons open their reports for the salesman on the card.
 TEST_F(ReportScreen, SalesmanButtonsOpenTheirReports)
 {
