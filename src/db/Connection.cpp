@@ -186,20 +186,30 @@ void requireOpen(ConnectionImpl* c) {
                       QStringLiteral("08003"));
 }
 
-IXpbBuilder* transactionOptions(fb::Status& st) {
+IXpbBuilder* transactionOptions(fb::Status& st, const TableReservation* reservation = nullptr) {
     IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     st.check();
     tpb->insertTag(&st, isc_tpb_write);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_nowait);
+    if (reservation) {
+        const auto reserve = [&](const QStringList& tables, unsigned char lock) {
+            for (const QString& t : tables) {
+                tpb->insertString(&st, lock, t.toUpper().toUtf8().constData());
+                tpb->insertTag(&st, isc_tpb_protected);
+            }
+        };
+        reserve(reservation->write, isc_tpb_lock_write);
+        reserve(reservation->read, isc_tpb_lock_read);
+    }
     return tpb;
 }
 
-ITransaction* startTransaction(ConnectionImpl* c) {
+ITransaction* startTransaction(ConnectionImpl* c, const TableReservation* reservation = nullptr) {
     requireOpen(c);
     fb::Status st;
-    IXpbBuilder* tpb = transactionOptions(st);
+    IXpbBuilder* tpb = transactionOptions(st, reservation);
     ITransaction* tra = c->att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
     tpb->dispose();
     st.check();
@@ -235,6 +245,12 @@ Transaction::Transaction(Connection& connection) : conn_(connection), d(std::mak
     start();
 }
 
+Transaction::Transaction(Connection& connection, const TableReservation& reservation)
+    : conn_(connection), d(std::make_unique<TransactionImpl>()) {
+    d->reservation = reservation;
+    start();
+}
+
 Transaction::Transaction(Connection& connection, Connection& second)
     : conn_(connection), d(std::make_unique<TransactionImpl>()) {
     d->second = &second;
@@ -247,7 +263,9 @@ Transaction::Transaction(Connection& connection, Borrowed) : conn_(connection), 
 }
 
 void Transaction::start() {
-    d->tra = d->second ? startTwoDatabaseTransaction(conn_.impl(), d->second->impl()) : startTransaction(conn_.impl());
+    const bool reserved = !d->reservation.write.isEmpty() || !d->reservation.read.isEmpty();
+    d->tra = d->second ? startTwoDatabaseTransaction(conn_.impl(), d->second->impl())
+                       : startTransaction(conn_.impl(), reserved ? &d->reservation : nullptr);
     if (d->view) d->view->d->tra = d->tra;
 }
 

@@ -66,6 +66,15 @@ private:
 
 struct TransactionImpl;
 
+// Tables a transaction takes for itself when it starts (Firebird's table reservation, protected):
+// no other transaction may write to the `write` tables, nor to the `read` ones, until it ends;
+// others still read both. Starting fails at once as busy (DbError::isBusy()) while another
+// transaction has changed one of them and not ended.
+struct TableReservation {
+    QStringList write;
+    QStringList read;
+};
+
 // write, read committed, record version, no wait. Starts on construction;
 // the destructor rolls back a transaction still active.
 //
@@ -79,6 +88,7 @@ struct TransactionImpl;
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
+    Transaction(Connection& connection, const TableReservation& reservation);
     Transaction(Connection& connection, Connection& second);
     ~Transaction();
     Transaction(const Transaction&) = delete;

@@ -55,6 +55,7 @@ struct TransactionImpl {
     // A transaction over two databases: the second attachment, and the view of the transaction
     // there (which shares `tra` and never ends it itself).
     Connection* second = nullptr;
+    TableReservation reservation; // kept for restart()
     std::unique_ptr<Transaction> view;
     bool borrowed = false; // this is such a view
 };

@@ -74,6 +74,18 @@ QStringList accountsOffTheRule(db::Transaction& tr)
     return out;
 }
 
+int rebuildAccountTotals(db::Transaction& tr)
+{
+    // Every account takes part through a zero row of its own, so that one without documents is
+    // set to 0; only the rows that differ are written.
+    return tr.execute(QStringLiteral("merge into ACCT a using (select ACCTNO, sum(DR) as DR, sum(CR) as CR from ("
+                                     "select ACCTNO, DR, CR from (%1) r union all select ACCTNO, 0, 0 from ACCT) group by ACCTNO) m "
+                                     "on a.ACCTNO = m.ACCTNO "
+                                     "when matched and (a.DR is distinct from m.DR or a.CR is distinct from m.CR) "
+                                     "then update set DR = m.DR, CR = m.CR")
+                          .arg(ruleSql(hasNoticeTable(tr), QString())));
+}
+
 QString balanceText(core::Money dr, core::Money cr)
 {
     const core::Money bal = dr - cr;

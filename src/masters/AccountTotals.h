@@ -55,6 +55,10 @@ TotalsDelta journalLineRemoval(core::Money lineDr, core::Money lineCr);
 TotalsDelta totalsByRule(db::Transaction& tr, const QString& acctNo);
 // The accounts whose ACCT.DR or ACCT.CR differ from the rule, by number.
 QStringList accountsOffTheRule(db::Transaction& tr);
+// Sets every account's DR and CR to what the rule gives (0 and 0 for an account without any
+// document), in one statement; returns the number of accounts that changed. The caller's
+// transaction should keep other writers out of ACCT and the sources until it ends.
+int rebuildAccountTotals(db::Transaction& tr);
 
 // The balance as the screens show it: DR - CR as a positive amount "0.00" followed by " م"
 // (debit) when DR exceeds CR, otherwise by " د" (credit).

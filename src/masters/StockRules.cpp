@@ -19,6 +19,44 @@ using core::Money;
 using core::Price;
 using core::Qty;
 
+namespace {
+// Lines are grouped by an OCTETS copy of the item number, a sort key a quarter the size of the
+// UTF-8 one.
+const char* const kItemKey = "cast(ITEMNO as varchar(14) character set octets)";
+} // namespace
+
+int rebuildItemTotals(db::Transaction& tr)
+{
+    tr.execute(QStringLiteral("update STOCK set QUNITS = 1 where QUNITS = 0"));
+    const QString key = QString::fromLatin1(kItemKey);
+    return tr.execute(
+        QStringLiteral("merge into STOCK s using (select K, sum(QI) as QI, sum(QO) as QO, sum(QS) as QS, sum(QR) as QR, sum(V) as V from ("
+                       "select %1 as K, cast(QIN as numeric(18,2)) as QI, 0 as QO, 0 as QS, 0 as QR, cast(QTYIN * UCOST as numeric(18,2)) as V from TRANS1D "
+                       "union all select %1, 0, cast(QOUT as numeric(18,2)), 0, 0, 0 from TRANS2D "
+                       "union all select %1, 0, 0, cast(QSOLD as numeric(18,2)), 0, 0 from TRANS3D "
+                       "union all select %1, 0, 0, 0, cast(QRET as numeric(18,2)), 0 from TRANS4D "
+                       "union all select %1, 0, 0, 0, 0, 0 from STOCK) group by K) m "
+                       "on s.ITEMNO = cast(m.K as varchar(14) character set utf8) "
+                       "when matched and (s.QTYIN is distinct from m.QI or s.QTYOUT is distinct from m.QO "
+                       "or s.QTYSOLD is distinct from iif(coalesce(s.ARTNO, '') = 'LB', 0, m.QS) or s.QTYRET is distinct from m.QR "
+                       "or s.ONHAND is distinct from m.QI - m.QO - iif(coalesce(s.ARTNO, '') = 'LB', 0, m.QS) + m.QR "
+                       "or s.TOTCOST is distinct from m.V) "
+                       "then update set QTYIN = m.QI, QTYOUT = m.QO, QTYSOLD = iif(coalesce(s.ARTNO, '') = 'LB', 0, m.QS), QTYRET = m.QR, "
+                       "ONHAND = m.QI - m.QO - iif(coalesce(s.ARTNO, '') = 'LB', 0, m.QS) + m.QR, TOTCOST = m.V")
+            .arg(key));
+}
+
+int rebuildAverageCosts(db::Transaction& tr)
+{
+    return tr.execute(
+        QStringLiteral("merge into STOCK s using (select %1 as K, sum(QIN) as Q, sum(iif(UCOST > 0, QTYIN * UCOST, 0)) as C, "
+                       "max(iif(UCOST > 0, 1, 0)) as COSTED from TRANS1D group by 1) m "
+                       "on s.ITEMNO = cast(m.K as varchar(14) character set utf8) "
+                       "when matched and m.COSTED = 1 and m.Q > 0 and s.UCOST is distinct from cast(m.C / m.Q as numeric(18,2)) "
+                       "then update set UCOST = cast(m.C / m.Q as numeric(18,2))")
+            .arg(QString::fromLatin1(kItemKey)));
+}
+
 StockSettings StockSettings::from(const core::Session& s)
 {
     StockSettings r;

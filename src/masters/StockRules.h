@@ -80,6 +80,18 @@ struct StockLine {
     std::optional<core::Money> value;
 };
 
+// The item totals the lines give (each line's base quantity to the cent, as the saves add it),
+// rebuilt in one statement (maintenance): QTYIN = the purchase
+// lines' QIN, QTYOUT = the issue lines' QOUT, QTYSOLD = the sales lines' QSOLD (0 for an "LB"
+// item), QTYRET = the return lines' QRET, ONHAND = QTYIN - QTYOUT - QTYSOLD + QTYRET, TOTCOST =
+// the purchase lines' values (QTYIN x UCOST, each rounded to the cent); an item without lines
+// gets zeros, and a QUNITS of 0 becomes 1 first. Returns the number of items that changed.
+int rebuildItemTotals(db::Transaction& tr);
+// The average cost from the purchase lines: UCOST = sum of QTYIN x UCOST over the lines with a
+// cost / sum of QIN over all, rounded once to the cent. Items without a costed purchase keep
+// their cost. Returns the number of items whose cost changed.
+int rebuildAverageCosts(db::Transaction& tr);
+
 // Applies the effect of one line. Returns true when the item exists and was updated, false when
 // nothing changed (no such item, or an "LB" item on a sales invoice). Throws db::DbError on a
 // database failure (isBusy() when another transaction holds the item row); nothing of the call

@@ -59,6 +59,47 @@ TEST(Concurrency, ConflictingUpdateFailsAtOnceAsBusy) {
     }
 }
 
+// A transaction that reserved tables keeps other writers out of them until it ends, and cannot
+// start while another transaction has changed one of them.
+TEST(Concurrency, ReservedTablesKeepOtherWritersOut) {
+    for (const Target& t : targets(QStringLiteral("year.sql"))) {
+        SCOPED_TRACE(t.server.toStdString());
+        auto a = connect(t), b = connect(t);
+        {
+            Transaction tr(*a);
+            tr.execute(QStringLiteral("insert into SALREP (SALRID, NAME, PERC) values ('01', 'A', 0)"));
+            tr.commit();
+        }
+        const auto busy = [](const std::function<void()>& f) {
+            try {
+                f();
+                return false;
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.isBusy()) << e.text().toStdString();
+                return true;
+            }
+        };
+        {
+            Transaction owner(*a, TableReservation{{QStringLiteral("SALREP")}, {QStringLiteral("ACCT")}});
+            Transaction other(*b);
+            EXPECT_TRUE(busy([&] { other.execute(QStringLiteral("update SALREP set PERC = 1 where SALRID = '01'")); }));
+            EXPECT_TRUE(busy([&] { other.execute(QStringLiteral("insert into ACCT (ACCTNO, ACCTNAME) values ('9', 'x')")); }));
+            EXPECT_EQ(scalar(other, QStringLiteral("select count(*) from SALREP")), Value(std::int64_t(1))); // reading goes on
+            EXPECT_EQ(owner.execute(QStringLiteral("update SALREP set PERC = 2 where SALRID = '01'")), 1);
+            owner.restart(); // the reservation holds again after a restart
+            EXPECT_TRUE(busy([&] { other.execute(QStringLiteral("update SALREP set PERC = 1 where SALRID = '01'")); }));
+            owner.commit();
+            other.restart();
+            EXPECT_EQ(other.execute(QStringLiteral("update SALREP set PERC = 1 where SALRID = '01'")), 1);
+            // Now the other one has a change pending: the reservation cannot be had.
+            EXPECT_TRUE(busy([&] { Transaction late(*a, TableReservation{{QStringLiteral("SALREP")}, {}}); }));
+            other.commit();
+        }
+        Transaction late(*a, TableReservation{{QStringLiteral("SALREP")}, {}});
+        late.commit();
+    }
+}
+
 // Firebird 3 can let an update pass over a row a concurrent transaction has just changed, with
 // no error. That race cannot be staged here; the fixture below gives the same picture (the row is
 // there, the UPDATE changed nothing) through an UPDATE whose own condition fails.

@@ -9,6 +9,7 @@
 #include "documents/ReturnVoucher.h"
 #include "masters/AccountTotals.h"
 #include "db/Connection.h"
+#include "support/ServerFirm.h"
 #include "support/TestDb.h"
 #include <QDateTime>
 #include <QDir>
@@ -36,33 +37,6 @@ QString text(db::Transaction& tr, const QString& sql)
 // Compared as fixed-point values, so "10" and "10.0000" agree.
 core::Fixed<4> number(db::Transaction& tr, const QString& sql) { return *core::Fixed<4>::parse(text(tr, sql)); }
 
-// A demo firm on the private server with a session open on it.
-struct ServerFirm {
-    QString mainDb;
-    std::unique_ptr<core::Session> s = std::make_unique<core::Session>();
-};
-
-std::unique_ptr<ServerFirm> serverFirm(const test::Server& srv)
-{
-    admin::InitOptions o;
-    o.server = srv.host;
-    o.dir = srv.dir + QStringLiteral("/inv") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-    QDir().mkpath(o.dir); // the server runs on this machine: its folder is ours too
-    o.year = QStringLiteral("2026");
-    o.adminPassword = QStringLiteral("1234");
-    o.demo = true;
-    const admin::InitResult init = admin::createDataFolder(o);
-    if (!init.ok) return nullptr;
-    auto f = std::make_unique<ServerFirm>();
-    f->mainDb = init.acDbLines.value(1);
-    f->s->mServer = srv.host;
-    f->s->mIBMain = f->mainDb;
-    f->s->mIBPath = init.acDbLines.value(2);
-    core::Startup st(*f->s);
-    if (st.openDatabases() || st.finish()) return nullptr;
-    return f;
-}
-
 std::unique_ptr<QProcess> startClient(const QStringList& args)
 {
     auto p = std::make_unique<QProcess>();
@@ -79,7 +53,7 @@ TEST(InvoiceConcurrency, FourWorkstationsOnTheSameRows)
     const auto srv = test::server();
     if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
 
-    const auto firm = serverFirm(*srv);
+    const auto firm = test::serverFirm(*srv);
     ASSERT_TRUE(firm);
     core::Session& s = *firm->s;
     const QString mainDb = firm->mainDb;
@@ -186,7 +160,7 @@ TEST(InvoiceConcurrency, AWorkstationKilledMidSaveLeavesNoPartOfADocument)
 {
     const auto srv = test::server();
     if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
-    const auto firm = serverFirm(*srv);
+    const auto firm = test::serverFirm(*srv);
     ASSERT_TRUE(firm);
     core::Session& s = *firm->s;
     const QStringList items{QStringLiteral("10001"), QStringLiteral("11002"), QStringLiteral("12003")};
@@ -239,7 +213,7 @@ TEST(InvoiceConcurrency, TwoWorkstationsReturningTheLastUnitsOfALine)
 {
     const auto srv = test::server();
     if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
-    const auto firm = serverFirm(*srv);
+    const auto firm = test::serverFirm(*srv);
     ASSERT_TRUE(firm);
     core::Session& s = *firm->s;
     constexpr int kRounds = 4;
@@ -285,7 +259,7 @@ TEST(InvoiceConcurrency, TwoWorkstationsPostingOneDay)
 {
     const auto srv = test::server();
     if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
-    const auto firm = serverFirm(*srv);
+    const auto firm = test::serverFirm(*srv);
     ASSERT_TRUE(firm);
     core::Session& s = *firm->s;
     constexpr int kRounds = 3;

@@ -1,0 +1,213 @@
+// The maintenance of a year: on a year built by saves it finds nothing to correct; on a year
+// damaged by SQL every total equals independent sums afterwards; the average cost; and the run's
+// hold on the tables: it cannot start under a pending save, a save during the run fails as busy
+// and is not counted, and a run killed half way leaves the old figures.
+#include "admin/Maintenance.h"
+#include "core/Session.h"
+#include "db/Connection.h"
+#include "masters/AccountTotals.h"
+#include "support/ServerFirm.h"
+#include "support/TestDb.h"
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+// Items whose figures differ from the sums of their lines, computed item by item.
+const char* const kItemsOffTheirLines =
+    "select count(*) from STOCK s where "
+    "s.QTYIN <> coalesce((select sum(cast(QIN as numeric(18,2))) from TRANS1D d where d.ITEMNO = s.ITEMNO), 0) "
+    "or s.QTYOUT <> coalesce((select sum(cast(QOUT as numeric(18,2))) from TRANS2D d where d.ITEMNO = s.ITEMNO), 0) "
+    "or s.QTYSOLD <> iif(coalesce(s.ARTNO, '') = 'LB', 0, "
+    "   coalesce((select sum(cast(QSOLD as numeric(18,2))) from TRANS3D d where d.ITEMNO = s.ITEMNO), 0)) "
+    "or s.QTYRET <> coalesce((select sum(cast(QRET as numeric(18,2))) from TRANS4D d where d.ITEMNO = s.ITEMNO), 0) "
+    "or s.ONHAND <> s.QTYIN - s.QTYOUT - s.QTYSOLD + s.QTYRET "
+    "or s.TOTCOST <> coalesce((select sum(cast(QTYIN * UCOST as numeric(18,2))) from TRANS1D d where d.ITEMNO = s.ITEMNO), 0)";
+
+class Maintenance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
+        session = test::openSession(*folder_);
+    }
+    QString value(const QString& sql) { return test::scalarText(*session->MainDB, sql); }
+    void exec(std::initializer_list<const char*> statements)
+    {
+        db::Transaction tr(*session->MainDB);
+        for (const char* sql : statements) tr.execute(QString::fromUtf8(sql));
+        tr.commit();
+    }
+    QStringList accountsOff()
+    {
+        db::Transaction tr(*session->MainDB);
+        return masters::accountsOffTheRule(tr);
+    }
+    // Damage of the kinds an interrupted tool or a hand-made change leaves.
+    void damage()
+    {
+        exec({"update STOCK set QTYIN = QTYIN + 5, ONHAND = 0, TOTCOST = 999 where ITEMNO = '10001'",
+              "update STOCK set QTYSOLD = QTYSOLD - 3 where ITEMNO = '11002'",
+              "update STOCK set QUNITS = 0 where ITEMNO = '12003'",
+              "update ACCT set DR = DR + 100 where ACCTNO = '120004'",
+              "update ACCT set CR = 55 where ACCTNO = '200002'"});
+    }
+    std::unique_ptr<test::DataFolder> folder_;
+    std::unique_ptr<core::Session> session;
+};
+
+int changed(const admin::MaintenanceResult& r, const char* key)
+{
+    for (const admin::MaintenanceStep& s : r.steps)
+        if (s.key == QLatin1String(key)) return s.changed;
+    return -1;
+}
+
+} // namespace
+
+// The saves and the rebuild keep the same rules: a year made only by saves needs no correction.
+TEST_F(Maintenance, AYearBuiltBySavesNeedsNoCorrection)
+{
+    ASSERT_EQ(value(kItemsOffTheirLines), QStringLiteral("0"));
+    ASSERT_TRUE(accountsOff().isEmpty());
+    const admin::MaintenanceResult r = admin::runMaintenance(*session, {});
+    EXPECT_EQ(changed(r, "stock"), 0);
+    EXPECT_EQ(changed(r, "accounts"), 0);
+    EXPECT_EQ(changed(r, "numbers"), 0);
+}
+
+TEST_F(Maintenance, RepairsWhatSqlDamaged)
+{
+    damage();
+    const QString last = value("select max(INVSEL) from TRANS3");
+    const QString linesOfLast = value("select count(*) from TRANS3D where INVSEL = (select max(INVSEL) from TRANS3)");
+    // Lines of an invoice that was never saved, and generators ahead of and behind their documents.
+    exec({"insert into TRANS3D (INVSEL, LNO, UINDEX, ITEMNO, QTYSOLD, QSOLD, UPRICE, UCOST, AMOUNT) "
+          "select max(INVSEL) + 3, 1, 2, '10001', 7, 7, 1, 1, 7 from TRANS3",
+          "select gen_id(INVSEL_GEN, 10) from RDB$DATABASE",
+          "select gen_id(INVRET_GEN, -gen_id(INVRET_GEN, 0)) from RDB$DATABASE"});
+    ASSERT_NE(value(kItemsOffTheirLines), QStringLiteral("0"));
+
+    std::vector<QString> seen;
+    const admin::MaintenanceResult r =
+        admin::runMaintenance(*session, {}, [&](const admin::MaintenanceStep& s) { seen.push_back(s.key); });
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("numbers"), QStringLiteral("stock"), QStringLiteral("accounts")}));
+
+    EXPECT_EQ(value(kItemsOffTheirLines), QStringLiteral("0"));
+    EXPECT_TRUE(accountsOff().isEmpty());
+    EXPECT_EQ(changed(r, "accounts"), 2);
+    EXPECT_EQ(value("select QUNITS from STOCK where ITEMNO = '12003'"), QStringLiteral("1.00"));
+    // The orphan lines are gone, the last invoice keeps its own.
+    EXPECT_EQ(value("select count(*) from TRANS3D where INVSEL > (select max(INVSEL) from TRANS3)"), QStringLiteral("0"));
+    EXPECT_EQ(value("select count(*) from TRANS3D where INVSEL = (select max(INVSEL) from TRANS3)"), linesOfLast);
+    // Alone on the database, the generators are back at the last documents: the next sales
+    // invoice follows the last one, and no return number is handed out twice.
+    EXPECT_EQ(value("select gen_id(INVSEL_GEN, 0) from RDB$DATABASE"), last);
+    EXPECT_EQ(value("select gen_id(INVRET_GEN, 0) from RDB$DATABASE"), value("select coalesce(max(INVRET), 0) from TRANS4"));
+    EXPECT_EQ(session->mInvSel, last.toInt());
+}
+
+// The average cost: the purchases' value over their quantity; items without a costed purchase
+// keep their cost.
+TEST_F(Maintenance, AverageCostFromThePurchases)
+{
+    exec({"insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST) values ('AVG1', 'x', 1, 9)",
+          "insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST) values ('AVG2', 'y', 1, 4)",
+          "insert into TRANS1 (INVIN, TRDATE, ACCTNO) select max(INVIN) + 1, '2026-03-01', '200002' from TRANS1",
+          "insert into TRANS1D (INVIN, LNO, ITEMNO, UINDEX, QTYIN, QIN, UCOST) select max(INVIN), 1, 'AVG1', 2, 10, 10, 5 from TRANS1",
+          "insert into TRANS1D (INVIN, LNO, ITEMNO, UINDEX, QTYIN, QIN, UCOST) select max(INVIN), 2, 'AVG1', 2, 10, 10, 7 from TRANS1",
+          "insert into TRANS1D (INVIN, LNO, ITEMNO, UINDEX, QTYIN, QIN, UCOST) select max(INVIN), 3, 'AVG2', 2, 6, 6, 0 from TRANS1"});
+    admin::MaintenanceOptions o;
+    o.numbers = o.accounts = false;
+    o.costs = true;
+    admin::runMaintenance(*session, o);
+    EXPECT_EQ(value("select UCOST || ' ' || TOTCOST || ' ' || ONHAND from STOCK where ITEMNO = 'AVG1'"), QStringLiteral("6.00 120.00 20.00"));
+    EXPECT_EQ(value("select UCOST || ' ' || ONHAND from STOCK where ITEMNO = 'AVG2'"), QStringLiteral("4.00 6.00"));
+
+    // Under the last-cost method the step is skipped.
+    exec({"update STOCK set UCOST = 1 where ITEMNO = 'AVG1'"});
+    session->gCostPr = QStringLiteral("2");
+    o.stock = false;
+    const admin::MaintenanceResult r = admin::runMaintenance(*session, o);
+    EXPECT_EQ(changed(r, "costs"), 0);
+    EXPECT_EQ(value("select UCOST from STOCK where ITEMNO = 'AVG1'"), QStringLiteral("1.00"));
+}
+
+// Another workstation: a pending save keeps the run from starting; during the run a save fails
+// at once as busy; a generator ahead of the documents stays where it is.
+TEST_F(Maintenance, HoldsTheTablesAgainstOtherWorkstations)
+{
+    damage();
+    auto other = db::Connection::open({QString(), session->MainDB->name(), {}, {}});
+    {
+        db::Transaction pending(*other);
+        pending.execute(QStringLiteral("update STOCK set MINSTOCK = 2 where ITEMNO = '10001'"));
+        try {
+            admin::runMaintenance(*session, {});
+            FAIL() << "the run started under a pending save";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.isBusy()) << e.text().toStdString();
+        }
+        pending.rollback();
+    }
+    EXPECT_NE(value(kItemsOffTheirLines), QStringLiteral("0")); // nothing of the refused run stayed
+
+    const QString gen = value("select gen_id(INVSEL_GEN, 10) from RDB$DATABASE");
+    int refused = 0;
+    admin::runMaintenance(*session, {}, [&](const admin::MaintenanceStep& s) {
+        if (s.key != QLatin1String("stock")) return;
+        for (const char* sql : {"update STOCK set ONHAND = ONHAND + 1 where ITEMNO = '10001'",
+                                "update ACCT set DR = DR + 1 where ACCTNO = '120004'",
+                                "insert into TRANS3D (INVSEL, LNO, UINDEX, ITEMNO, QSOLD) values (1, 99, 2, '10001', 1)"}) {
+            db::Transaction save(*other);
+            try {
+                save.execute(QString::fromLatin1(sql));
+                save.commit();
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.isBusy()) << e.text().toStdString();
+                ++refused;
+            }
+        }
+    });
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(value(kItemsOffTheirLines), QStringLiteral("0"));
+    EXPECT_TRUE(accountsOff().isEmpty());
+    EXPECT_EQ(value("select gen_id(INVSEL_GEN, 0) from RDB$DATABASE"), gen); // another workstation may hold that number
+}
+
+// A run killed after its first rebuild leaves the damaged figures as they were, not zeros.
+TEST(MaintenanceKilled, LeavesTheOldFigures)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = test::serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    {
+        db::Transaction tr(s.MainDB ? *s.MainDB : throw std::runtime_error("no year"));
+        tr.execute(QStringLiteral("update STOCK set QTYIN = QTYIN + 5, ONHAND = 0 where ITEMNO = '10001'"));
+        tr.execute(QStringLiteral("update ACCT set DR = DR + 100 where ACCTNO = '120004'"));
+        tr.commit();
+    }
+    const auto figures = [&] {
+        return test::scalarText(*s.MainDB, "select QTYIN || '/' || ONHAND from STOCK where ITEMNO = '10001'") + QLatin1Char(' ') +
+               test::scalarText(*s.MainDB, "select DR from ACCT where ACCTNO = '120004'");
+    };
+    const QString before = figures();
+    // The session's own attachment would keep the generators where they are; it stays open.
+    QProcess client;
+    client.start(QStringLiteral(KV_MAINTAIN_CLIENT_PATH), {s.mServer, firm->mainDb});
+    ASSERT_TRUE(client.waitForStarted());
+    QByteArray out;
+    while (!out.contains("stock") && client.waitForReadyRead(30000)) out += client.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("stock")) << client.readAllStandardError().toStdString();
+    client.kill(); // SIGKILL, inside the run's transaction
+    client.waitForFinished();
+    s.MainDB->reopen(); // a fresh look after the dead attachment's transaction is rolled back
+    EXPECT_EQ(figures(), before);
+    // The next run repairs them.
+    admin::runMaintenance(s, {});
+    EXPECT_EQ(test::scalarText(*s.MainDB, kItemsOffTheirLines), QStringLiteral("0"));
+}
