@@ -136,6 +136,22 @@ const std::vector<Command>& commands() {
              "marks the receipts and payments it posted as unposted again, in one transaction. A\n"
              "voucher with a locked line is refused."),
          {}, true, runUnpost},
+        {QStringLiteral("maintain"), QStringLiteral("[--numbers] [--stock] [--costs] [--accounts]"),
+         QStringLiteral("rebuild the open year's numbers, item totals, average costs and account totals"),
+         QStringLiteral(
+             "Rebuilds from the documents, in one transaction that keeps other workstations' saves out\n"
+             "while it runs (they fail as busy and are retried there): --numbers removes lines above\n"
+             "the last document of their kind and brings each number generator back to its last\n"
+             "document (below a number already handed out only when no one else is attached); --stock\n"
+             "the items' quantities and purchase values; --costs the average costs (not under the\n"
+             "last-cost method); --accounts the accounts' totals. All four when none is named. Prints\n"
+             "what each step corrected and the time it took; exit status 1, with nothing changed, when\n"
+             "another workstation has a save under way."),
+         {{QStringLiteral("numbers"), QString(), QStringLiteral("orphan lines and number generators")},
+          {QStringLiteral("stock"), QString(), QStringLiteral("item quantities and purchase values")},
+          {QStringLiteral("costs"), QString(), QStringLiteral("average costs")},
+          {QStringLiteral("accounts"), QString(), QStringLiteral("account totals")}},
+         true, runMaintain},
     };
     return list;
 }

@@ -45,5 +45,6 @@ void ensureGuiApplication();
 int runPrint(const Args& args, Io& io);
 int runPost(const Args& args, Io& io);
 int runUnpost(const Args& args, Io& io);
+int runMaintain(const Args& args, Io& io);
 
 } // namespace kv::cli
