@@ -137,19 +137,15 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
         clock.start();
         MaintenanceStep step = stepOf(QStringLiteral("stock"), QStringLiteral("صيانة ملفات المسـتودع"));
         step.changed = masters::rebuildItemTotals(tr);
-        step.detail = QStringLiteral("%1 items corrected").arg(step.changed);
+        if (step.changed > 0) step.detail = QStringLiteral("%1 items corrected").arg(step.changed);
         done(step, clock);
     }
     if (options.costs) {
         QElapsedTimer clock;
         clock.start();
         MaintenanceStep step = stepOf(QStringLiteral("costs"), QStringLiteral("تحديث متوسط التكلفة"));
-        if (masters::StockSettings::from(s).cost == masters::CostMethod::Average) {
-            step.changed = masters::rebuildAverageCosts(tr);
-            step.detail = QStringLiteral("%1 item costs corrected").arg(step.changed);
-        } else {
-            step.detail = QStringLiteral("skipped: the firm keeps the last cost");
-        }
+        step.changed = masters::rebuildAverageCosts(tr);
+        if (step.changed > 0) step.detail = QStringLiteral("%1 item costs corrected").arg(step.changed);
         done(step, clock);
     }
     if (options.accounts) {
@@ -157,7 +153,7 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
         clock.start();
         MaintenanceStep step = stepOf(QStringLiteral("accounts"), QStringLiteral("صيانة حسابات العمـلاء"));
         step.changed = masters::rebuildAccountTotals(tr);
-        step.detail = QStringLiteral("%1 accounts corrected").arg(step.changed);
+        if (step.changed > 0) step.detail = QStringLiteral("%1 accounts corrected").arg(step.changed);
         done(step, clock);
     }
     tr.commit();

@@ -24,7 +24,7 @@ struct MaintenanceOptions {
     bool numbers = true;  // "إعادة إنشاء الفهارس": orphan lines, generators
     bool stock = true;    // "صيانة ملفات المسـتودع": item quantities and purchase values
     bool accounts = true; // "صيانة حسابات العمـلاء": account totals
-    bool costs = false;   // "تحديث متوسط التكلفة": average costs (the average-cost method only)
+    bool costs = false;   // "تحديث متوسط التكلفة": average costs
 };
 
 struct MaintenanceStep {
@@ -43,8 +43,8 @@ struct MaintenanceResult {
 // Called after each step, inside the run's transaction (nothing is committed until the end).
 using MaintenanceProgress = std::function<void(const MaintenanceStep& done)>;
 
-// Runs the chosen steps in the order numbers, stock, costs, accounts and commits once.
-// Costs are skipped (with a detail saying so) under the last-cost method. Throws db::DbError on a
+// Runs the chosen steps in the order numbers, stock, costs, accounts and commits once (the
+// caller decides whether the average cost applies under the last-cost method). Throws db::DbError on a
 // database failure, with nothing changed.
 MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& options,
                                  const MaintenanceProgress& progress = {});

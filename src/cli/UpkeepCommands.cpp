@@ -14,8 +14,14 @@ int runMaintain(const Args& args, Io& io)
     o.stock = args.has(QStringLiteral("stock"));
     o.costs = args.has(QStringLiteral("costs"));
     o.accounts = args.has(QStringLiteral("accounts"));
-    if (!o.numbers && !o.stock && !o.costs && !o.accounts) o.numbers = o.stock = o.costs = o.accounts = true;
+    const bool all = !o.numbers && !o.stock && !o.costs && !o.accounts;
     auto s = openAdminSession(args);
+    if (all) {
+        // The average cost is the firm's cost only under the average-cost method.
+        o.numbers = o.stock = o.accounts = true;
+        o.costs = s->gCostPr.trimmed() != QLatin1String("2");
+        if (!o.costs) io.out << "costs: not rebuilt, the firm keeps the last cost (--costs rebuilds them anyway)\n";
+    }
     try {
         const admin::MaintenanceResult r = admin::runMaintenance(*s, o, [&](const admin::MaintenanceStep& step) {
             io.out << step.key << ": " << (step.detail.isEmpty() ? QStringLiteral("nothing to correct") : step.detail) << " (" << step.ms

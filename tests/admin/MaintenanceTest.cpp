@@ -126,13 +126,8 @@ TEST_F(Maintenance, AverageCostFromThePurchases)
     EXPECT_EQ(value("select UCOST || ' ' || TOTCOST || ' ' || ONHAND from STOCK where ITEMNO = 'AVG1'"), QStringLiteral("6.00 120.00 20.00"));
     EXPECT_EQ(value("select UCOST || ' ' || ONHAND from STOCK where ITEMNO = 'AVG2'"), QStringLiteral("4.00 6.00"));
 
-    // Under the last-cost method the step is skipped.
-    exec({"update STOCK set UCOST = 1 where ITEMNO = 'AVG1'"});
-    session->gCostPr = QStringLiteral("2");
-    o.stock = false;
-    const admin::MaintenanceResult r = admin::runMaintenance(*session, o);
-    EXPECT_EQ(changed(r, "costs"), 0);
-    EXPECT_EQ(value("select UCOST from STOCK where ITEMNO = 'AVG1'"), QStringLiteral("1.00"));
+    // Items bought at no cost keep theirs, and a second run finds nothing to correct.
+    EXPECT_EQ(changed(admin::runMaintenance(*session, o), "costs"), 0);
 }
 
 // Another workstation: a pending save keeps the run from starting; during the run a save fails

@@ -195,7 +195,9 @@ TEST_F(Reports, ItemMovementClosesAtTheRunningQuantity)
                       "and not exists (select 1 from TRANS1D d where d.ITEMNO = s.ITEMNO) "
                       "and not exists (select 1 from TRANS2D d where d.ITEMNO = s.ITEMNO) "
                       "and not exists (select 1 from TRANS4D d where d.ITEMNO = s.ITEMNO)");
-    if (!p.ITEMNO1.isEmpty()) EXPECT_FALSE(run("TItmMonF", p).chart);
+    if (!p.ITEMNO1.isEmpty()) {
+        EXPECT_FALSE(run("TItmMonF", p).chart);
+    }
 }
 
 TEST_F(Reports, CreditLimitsAndCashMovement)

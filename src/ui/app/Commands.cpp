@@ -6,6 +6,7 @@
 #include "ui/core/SUsers.h"
 #include "ui/admin/Branch.h"
 #include "ui/admin/FirmInfo.h"
+#include "ui/admin/Maintenance.h"
 #include "ui/accounting/Notice.h"
 #include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
@@ -128,7 +129,7 @@ const CommandDef table[] = {
     {M::Settings, "", "الأرصــــدة الافتـتــاحـيــة", "TOpenStkF", "", "", 0, Right::T09, G::Message, nullptr},
     {M::Settings, "", "المقارنة بالجرد الفعلي", "TFStockF", "", "", 0, {}, G::AdminOnly, nullptr},
     {M::Settings, "", "جـــرد أصــنـاف مخـتارة", "TStkChkF", "", "", 0, {}, G::None, nullptr},
-    {M::Settings, "", "صيـانة قواعد البيانات", "TSMaintF", "", "", 0, Right::T11, G::Message, nullptr},
+    {M::Settings, "", "صيـانة قواعد البيانات", "TSMaintF", "", "", 0, Right::T11, G::Message, openScreen<TSMaintF>},
     {M::Settings, backupMenu, "للســنـة الـحــالـيـة", "TCTablesF", "", "", 0, {}, G::None, nullptr},
     {M::Settings, backupMenu, "لجميـع السـنوات", "TKVBackF", "", "", 0, {}, G::None, nullptr},
     {M::Settings, "", "إخـتـيــار ســـنــة مـالـيــة", "TSelYearF", "", "", 0, {}, G::None, chooseYear},

@@ -1,0 +1,42 @@
+// kvadmin maintain: the named steps only, each reported with what it corrected; all of them when
+// none is named, the average cost left out under the last-cost method.
+#include "KvadminRun.h"
+#include "db/Connection.h"
+#include "support/TestDb.h"
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+TEST(MaintainCommand, RepairsTheNamedStepsOnly)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const auto exec = [&](const QString& sql, bool firm = false) {
+        auto year = db::Connection::open({QString(), firm ? f.mainDb() : f.yearDb(), {}, {}});
+        db::Transaction tr(*year);
+        tr.execute(sql);
+        tr.commit();
+    };
+    const auto value = [&](const QString& sql) {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        return test::scalarText(*year, sql);
+    };
+    const QString dr = value(QStringLiteral("select DR from ACCT where ACCTNO = '120004'"));
+    const QString onhand = value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'"));
+    exec(QStringLiteral("update ACCT set DR = DR + 100 where ACCTNO = '120004'"));
+    exec(QStringLiteral("update STOCK set ONHAND = ONHAND + 3 where ITEMNO = '10001'"));
+    const QStringList db{QStringLiteral("--data"), f.dir};
+
+    const test::Ran accounts = test::runKvadmin(QStringList{QStringLiteral("maintain"), QStringLiteral("--accounts")} + db);
+    ASSERT_EQ(accounts.status, 0) << accounts.err.toStdString();
+    EXPECT_TRUE(accounts.out.contains(QStringLiteral("accounts: 1 accounts corrected"))) << accounts.out.toStdString();
+    EXPECT_FALSE(accounts.out.contains(QStringLiteral("stock:")));
+    EXPECT_EQ(value(QStringLiteral("select DR from ACCT where ACCTNO = '120004'")), dr);
+    EXPECT_NE(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
+
+    exec(QStringLiteral("update FIRM set COSTPR = 2"), true);
+    const test::Ran all = test::runKvadmin(QStringList{QStringLiteral("maintain")} + db);
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    for (const char* line : {"numbers: ", "stock: 1 items corrected", "accounts: nothing to correct", "costs: not rebuilt", "maintained 2026"})
+        EXPECT_TRUE(all.out.contains(QString::fromLatin1(line))) << line << "\n" << all.out.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
+}
