@@ -46,5 +46,7 @@ int runPrint(const Args& args, Io& io);
 int runPost(const Args& args, Io& io);
 int runUnpost(const Args& args, Io& io);
 int runMaintain(const Args& args, Io& io);
+int runBackup(const Args& args, Io& io);
+int runRestoreCheck(const Args& args, Io& io);
 
 } // namespace kv::cli

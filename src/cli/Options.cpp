@@ -12,6 +12,9 @@ std::unique_ptr<core::Session> openAdminSession(const Args& args)
     Target t = openTarget(args);
     auto s = std::make_unique<core::Session>();
     s->CurrYr = s->LastYr = t.year;
+    s->mServer = t.server;
+    s->mIBMain = t.mainDb;
+    s->mIBPath = t.dataDir;
     s->MainDB = t.openYear();
     s->FirmDB = std::move(t.main);
     core::Startup st(*s);

@@ -1,8 +1,12 @@
-// kvadmin maintain: the maintenance screen's work on the open year, through the same function.
+// kvadmin maintain, backup and restore-check: the maintenance and backup screens' work, through
+// the same functions.
+#include "admin/Backup.h"
 #include "admin/Maintenance.h"
 #include "cli/Commands.h"
 #include "core/Session.h"
 #include "db/Error.h"
+#include <QDir>
+#include <QFileInfo>
 
 namespace kv::cli {
 
@@ -35,6 +39,51 @@ int runMaintain(const Args& args, Io& io)
         return 1;
     }
     return 0;
+}
+
+int runBackup(const Args& args, Io& io)
+{
+    if (args.positional.size() > 1) throw usageError(QStringLiteral("usage: kvadmin backup [--all] [DIR]"));
+    auto s = openAdminSession(args);
+    QString folder = args.positional.value(0);
+    if (folder.isEmpty()) {
+        QString error;
+        folder = admin::firmBackupFolder(*s, &error);
+        if (folder.isEmpty()) throw CliError(error);
+    } else if (!QDir().mkpath(folder)) {
+        throw CliError(admin::text::cannotCreateDirectory() + QStringLiteral(" ") + folder);
+    }
+    const auto log = [&](const QString& line) {
+        if (args.has(QStringLiteral("verbose"))) io.err << line << '\n';
+    };
+    const admin::BackupRun r = args.has(QStringLiteral("all")) ? admin::backupAll(*s, folder, log) : admin::backupCurrentYear(*s, folder, log);
+    for (const QString& f : r.files) io.out << f << " (" << QFileInfo(f).size() << " bytes)\n";
+    if (!r.ok) {
+        io.err << "kvadmin: backup failed: " << r.error << '\n';
+        return 1;
+    }
+    io.out << "backed up " << r.files.size() << (r.files.size() == 1 ? " database" : " databases") << " in " << r.ms << " ms\n";
+    return 0;
+}
+
+int runRestoreCheck(const Args& args, Io& io)
+{
+    if (args.positional.size() != 1) throw usageError(QStringLiteral("usage: kvadmin restore-check FILE"));
+    // The live databases, to compare with, when the data folder can be opened.
+    std::unique_ptr<core::Session> s;
+    try {
+        s = openAdminSession(args);
+    } catch (const std::exception& e) {
+        io.err << "kvadmin: no live database to compare with (" << e.what() << ")\n";
+    }
+    const auto log = [&](const QString& line) {
+        if (args.has(QStringLiteral("verbose"))) io.err << line << '\n';
+    };
+    const admin::RestoreCheck c = admin::restoreCheck(s.get(), args.positional[0], log);
+    for (const QString& line : c.report) io.out << line << '\n';
+    for (const QString& line : c.problems) io.out << "PROBLEM: " << line << '\n';
+    io.out << (c.ok ? "restore-check passed" : "restore-check FAILED") << " in " << c.ms << " ms\n";
+    return c.ok ? 0 : 1;
 }
 
 } // namespace kv::cli

@@ -23,37 +23,54 @@ namespace {
 // Lines are grouped by an OCTETS copy of the item number, a sort key a quarter the size of the
 // UTF-8 one.
 const char* const kItemKey = "cast(ITEMNO as varchar(14) character set octets)";
+
+// Per item whose figures differ from its lines: K (the OCTETS item number) and the figures the
+// lines give, QI, QO, QS (0 for an "LB" item), QR and V. Each line table summed by item on its
+// own, then the sums and every item's present figures grouped together (an item in no line
+// table gets zeros, lines of an item not on file are left out).
+QString itemsOffTheirLinesSql()
+{
+    const QString key = QString::fromLatin1(kItemKey);
+    const QString sum = QStringLiteral("(select %1 as K, sum(cast(%2 as numeric(18,2))) as Q%3 from %4 group by 1)");
+    const QString none = QStringLiteral("0, null, null, null, null, null, null, 0");
+    return QStringLiteral(
+               "select * from (select K, sum(QI) as QI, sum(QO) as QO, iif(max(LB) = 1, 0, sum(QS)) as QS, "
+               "sum(QR) as QR, sum(V) as V, max(CI) as CI, max(CO) as CO, max(CS) as CS, max(CR) as CR, max(CH) as CH, max(CV) as CV, "
+               "max(ST) as ST from ("
+               "select K, Q as QI, 0 as QO, 0 as QS, 0 as QR, V, 0 as LB, null as CI, null as CO, null as CS, null as CR, null as CH, "
+               "null as CV, 0 as ST from %1 "
+               "union all select K, 0, Q, 0, 0, 0, %6 from %2 "
+               "union all select K, 0, 0, Q, 0, 0, %6 from %3 "
+               "union all select K, 0, 0, 0, Q, 0, %6 from %4 "
+               "union all select %5, 0, 0, 0, 0, 0, iif(coalesce(ARTNO, '') = 'LB', 1, 0), QTYIN, QTYOUT, QTYSOLD, QTYRET, ONHAND, TOTCOST, 1 "
+               "from STOCK) group by K) g where ST = 1 and (CI is distinct from QI or CO is distinct from QO or CS is distinct from QS "
+               "or CR is distinct from QR or CH is distinct from QI - QO - QS + QR or CV is distinct from V)")
+        .arg(sum.arg(key, QStringLiteral("QIN"), QStringLiteral(", sum(cast(QTYIN * UCOST as numeric(18,2))) as V"), QStringLiteral("TRANS1D")),
+             sum.arg(key, QStringLiteral("QOUT"), QString(), QStringLiteral("TRANS2D")),
+             sum.arg(key, QStringLiteral("QSOLD"), QString(), QStringLiteral("TRANS3D")),
+             sum.arg(key, QStringLiteral("QRET"), QString(), QStringLiteral("TRANS4D")), key, none);
+}
+
 } // namespace
+
+QStringList itemsOffTheirLines(db::Transaction& tr)
+{
+    db::Query q(tr, QStringLiteral("select cast(K as varchar(14) character set utf8) as ITEMNO from (%1) order by K").arg(itemsOffTheirLinesSql()));
+    q.execute();
+    QStringList out;
+    while (q.next()) out << q.text(QStringLiteral("ITEMNO")).trimmed();
+    return out;
+}
 
 int rebuildItemTotals(db::Transaction& tr)
 {
     tr.execute(QStringLiteral("update STOCK set QUNITS = 1 where QUNITS = 0"));
-    // Each line table summed by item on its own, then the sums and every item's present figures
-    // grouped together; only the items whose figures differ reach the MERGE (an item in no line
-    // table is set to zeros, lines of an item not on file change nothing).
-    const QString key = QString::fromLatin1(kItemKey);
-    const QString sum = QStringLiteral("(select %1 as K, sum(cast(%2 as numeric(18,2))) as Q%3 from %4 group by 1)");
-    const QString none = QStringLiteral("0, null, null, null, null, null, null, 0");
+    // Only the items whose figures differ reach the MERGE.
     return tr.execute(
-        QStringLiteral(
-            "merge into STOCK s using (select * from (select K, sum(QI) as QI, sum(QO) as QO, iif(max(LB) = 1, 0, sum(QS)) as QS, "
-            "sum(QR) as QR, sum(V) as V, max(CI) as CI, max(CO) as CO, max(CS) as CS, max(CR) as CR, max(CH) as CH, max(CV) as CV, "
-            "max(ST) as ST from ("
-            "select K, Q as QI, 0 as QO, 0 as QS, 0 as QR, V, 0 as LB, null as CI, null as CO, null as CS, null as CR, null as CH, "
-            "null as CV, 0 as ST from %1 "
-            "union all select K, 0, Q, 0, 0, 0, %6 from %2 "
-            "union all select K, 0, 0, Q, 0, 0, %6 from %3 "
-            "union all select K, 0, 0, 0, Q, 0, %6 from %4 "
-            "union all select %5, 0, 0, 0, 0, 0, iif(coalesce(ARTNO, '') = 'LB', 1, 0), QTYIN, QTYOUT, QTYSOLD, QTYRET, ONHAND, TOTCOST, 1 "
-            "from STOCK) group by K) g where ST = 1 and (CI is distinct from QI or CO is distinct from QO or CS is distinct from QS "
-            "or CR is distinct from QR or CH is distinct from QI - QO - QS + QR or CV is distinct from V)) m "
-            "on s.ITEMNO = cast(m.K as varchar(14) character set utf8) "
-            "when matched then update set QTYIN = m.QI, QTYOUT = m.QO, QTYSOLD = m.QS, QTYRET = m.QR, ONHAND = m.QI - m.QO - m.QS + m.QR, "
-            "TOTCOST = m.V")
-            .arg(sum.arg(key, QStringLiteral("QIN"), QStringLiteral(", sum(cast(QTYIN * UCOST as numeric(18,2))) as V"), QStringLiteral("TRANS1D")),
-                 sum.arg(key, QStringLiteral("QOUT"), QString(), QStringLiteral("TRANS2D")),
-                 sum.arg(key, QStringLiteral("QSOLD"), QString(), QStringLiteral("TRANS3D")),
-                 sum.arg(key, QStringLiteral("QRET"), QString(), QStringLiteral("TRANS4D")), key, none));
+        QStringLiteral("merge into STOCK s using (%1) m on s.ITEMNO = cast(m.K as varchar(14) character set utf8) "
+                       "when matched then update set QTYIN = m.QI, QTYOUT = m.QO, QTYSOLD = m.QS, QTYRET = m.QR, "
+                       "ONHAND = m.QI - m.QO - m.QS + m.QR, TOTCOST = m.V")
+            .arg(itemsOffTheirLinesSql()));
 }
 
 int rebuildAverageCosts(db::Transaction& tr)

@@ -87,6 +87,8 @@ struct StockLine {
 // the purchase lines' values (QTYIN x UCOST, each rounded to the cent); an item without lines
 // gets zeros, and a QUNITS of 0 becomes 1 first. Returns the number of items that changed.
 int rebuildItemTotals(db::Transaction& tr);
+// The items whose figures differ from what rebuildItemTotals would give, by number.
+QStringList itemsOffTheirLines(db::Transaction& tr);
 // The average cost from the purchase lines: UCOST = sum of QTYIN x UCOST over the lines with a
 // cost / sum of QIN over all, rounded once to the cent. Items without a costed purchase keep
 // their cost. Returns the number of items whose cost changed.

@@ -1,8 +1,10 @@
 // kvadmin maintain: the named steps only, each reported with what it corrected; all of them when
-// none is named, the average cost left out under the last-cost method.
+// none is named, the average cost left out under the last-cost method. kvadmin backup and
+// restore-check: a backup that checks out, and a file cut short that does not.
 #include "KvadminRun.h"
 #include "db/Connection.h"
 #include "support/TestDb.h"
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -39,4 +41,33 @@ TEST(MaintainCommand, RepairsTheNamedStepsOnly)
     for (const char* line : {"numbers: ", "stock: 1 items corrected", "accounts: nothing to correct", "costs: not rebuilt", "maintained 2026"})
         EXPECT_TRUE(all.out.contains(QString::fromLatin1(line))) << line << "\n" << all.out.toStdString();
     EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
+}
+
+TEST(BackupCommand, BackupAndRestoreCheck)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const QString dir = test::freshDir(QStringLiteral("bkc"));
+    const QStringList db{QStringLiteral("--data"), f.dir};
+    const test::Ran backup = test::runKvadmin(QStringList{QStringLiteral("backup"), dir} + db);
+    ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
+    const QString file = dir + QStringLiteral("/AC2026.FBK");
+    EXPECT_TRUE(backup.out.contains(file)) << backup.out.toStdString();
+    EXPECT_TRUE(backup.out.contains(QStringLiteral("backed up 1 database"))) << backup.out.toStdString();
+
+    const test::Ran check = test::runKvadmin(QStringList{QStringLiteral("restore-check"), file} + db);
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("restore-check passed")));
+
+    const test::Ran all = test::runKvadmin(QStringList{QStringLiteral("backup"), QStringLiteral("--all"), dir} + db);
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    for (const char* name : {"MAIN.FBK", "AC.FBK", "AC2026.FBK"}) EXPECT_TRUE(QFile::exists(dir + QLatin1Char('/') + QLatin1String(name))) << name;
+
+    {
+        QFile c(file);
+        ASSERT_TRUE(c.open(QIODevice::ReadWrite));
+        c.resize(c.size() / 3);
+    }
+    const test::Ran cut = test::runKvadmin(QStringList{QStringLiteral("restore-check"), file} + db);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(cut.out.contains(QStringLiteral("PROBLEM: the backup does not restore"))) << cut.out.toStdString();
 }
