@@ -1,8 +1,10 @@
 // The main window's commands: login gate, rights, function keys, close.
 #include "UiTest.h"
 
+#include "admin/Backup.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include <QFileInfo>
 #include "core/TextFiles.h"
 #include "ui/app/Application.h"
 #include "ui/app/Commands.h"
@@ -230,6 +232,9 @@ TEST_F(MainWindow, ClosingWritesTheLastUserFile)
     EXPECT_EQ(last.user, core::adminName());
     EXPECT_EQ(last.mRVPFrm, QStringLiteral("2"));
     EXPECT_EQ(last.mPVPFrm, QStringLiteral("0"));
+    // The open year was backed up into the weekday's file.
+    const QString backup = admin::firmBackupFolder(*session) + QLatin1Char('/') + admin::automaticBackupName(session->CurrYr, QDate::currentDate());
+    EXPECT_GT(QFileInfo(backup).size(), 0) << backup.toStdString();
 }
 
 // SIGTERM (or Ctrl+C) while a sales invoice is being typed: from the event loop, the screen closes

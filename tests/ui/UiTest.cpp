@@ -144,6 +144,7 @@ void ScreenTest::SetUp()
 {
     publicDir = freshDir(QStringLiteral("public"));
     qputenv("KV_PUBLIC_DIR", publicDir.toUtf8());
+    qputenv("KV_BACKUP_DIR", freshDir(QStringLiteral("backup")).toUtf8());
     session = openSession(folder);
     ASSERT_TRUE(session);
     session->msg.load(0);

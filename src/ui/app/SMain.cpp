@@ -1,6 +1,7 @@
 #include "ui/reports/Report.h"
 #include "ui/app/SMain.h"
 
+#include "admin/Backup.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/TextFiles.h"
@@ -9,6 +10,7 @@
 #include "ui/app/Commands.h"
 #include "ui/app/Logo.h"
 #include "ui/common/ClickableLabel.h"
+#include "ui/common/Guard.h"
 #include "ui/common/Look.h"
 #include "ui/common/MessageBox.h"
 #include "ui/core/SLogin.h"
@@ -16,6 +18,8 @@
 #include "ui/tools/PrintOpt.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusBar>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -341,6 +345,21 @@ QAction* TSMainF::menuAction(const QString& caption) const
 
 bool TSMainF::startAutomaticBackup()
 {
+    // The open year into the weekday's file. A failure is told but does not keep the program
+    // open; a termination signal does not wait for a backup.
+    if (!s_.MainDB || !s_.MainDB->isOpen() || s_.CurrYr.isEmpty() || runEnding()) return true;
+    statusBar()->showMessage(QStringLiteral("جاري النسخ الاحتياطي..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    admin::BackupRun r;
+    try {
+        r = admin::automaticBackup(s_, QDate::currentDate());
+    } catch (const std::exception& e) {
+        r.error = errorText(e);
+    }
+    QApplication::restoreOverrideCursor();
+    statusBar()->clearMessage();
+    if (!r.ok) showWarning(this, r.error);
     return true;
 }
 
