@@ -4,6 +4,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/core/CPWord.h"
 #include "ui/core/SUsers.h"
+#include "ui/admin/Backup.h"
 #include "ui/admin/Branch.h"
 #include "ui/admin/FirmInfo.h"
 #include "ui/admin/Maintenance.h"
@@ -130,8 +131,8 @@ const CommandDef table[] = {
     {M::Settings, "", "المقارنة بالجرد الفعلي", "TFStockF", "", "", 0, {}, G::AdminOnly, nullptr},
     {M::Settings, "", "جـــرد أصــنـاف مخـتارة", "TStkChkF", "", "", 0, {}, G::None, nullptr},
     {M::Settings, "", "صيـانة قواعد البيانات", "TSMaintF", "", "", 0, Right::T11, G::Message, openScreen<TSMaintF>},
-    {M::Settings, backupMenu, "للســنـة الـحــالـيـة", "TCTablesF", "", "", 0, {}, G::None, nullptr},
-    {M::Settings, backupMenu, "لجميـع السـنوات", "TKVBackF", "", "", 0, {}, G::None, nullptr},
+    {M::Settings, backupMenu, "للســنـة الـحــالـيـة", "TCTablesF", "", "", 0, {}, G::None, openScreen<TCTablesF>},
+    {M::Settings, backupMenu, "لجميـع السـنوات", "TKVBackF", "", "", 0, {}, G::None, openScreen<TKVBackF>},
     {M::Settings, "", "إخـتـيــار ســـنــة مـالـيــة", "TSelYearF", "", "", 0, {}, G::None, chooseYear},
     {M::Settings, "", "فتـح سنة مالية جديدة", "TSNewYrF", "", "", 0, Right::T10, G::Message, nullptr},
     {M::Settings, "", "بـيـــانـــات المنــشــــــأة", "TFirmInfoF", "", "", 0, {}, G::None, openScreen<TFirmInfoF>},
