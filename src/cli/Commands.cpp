@@ -117,24 +117,28 @@ const std::vector<Command>& commands() {
           {QStringLiteral("xlsx"), QStringLiteral("FILE"), QStringLiteral("write an Excel workbook")},
           {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("write the printed report")}},
          true, runReport},
-        {QStringLiteral("post"), QStringLiteral("receipts|payments --date DATE [--number N]"),
-         QStringLiteral("post a day's receipts or payments to the general journal"),
+        {QStringLiteral("post"), QStringLiteral("receipts|payments --date DATE [--number N] | opening-stock"),
+         QStringLiteral("post a day's receipts or payments to the general journal, or the opening stock"),
          QStringLiteral(
              "Writes one journal voucher for the unposted receipts (or payments) of DATE: for a receipt\n"
              "the receiving account debited and the paying account credited, for a payment each line's\n"
              "account debited and the paying account credited; adds the lines to the accounts' totals\n"
              "and marks the vouchers with the journal voucher's number, all in one transaction. The\n"
              "number is the next one (never below 2), or N when it is not on file. Exit status 1 when\n"
-             "the day has nothing to post."),
+             "the day has nothing to post.\n"
+             "post opening-stock writes the opening-stock rows as purchase invoice 1 and adds them to\n"
+             "the items, in one transaction; refused when there are none, a row has no date, or\n"
+             "invoice 1 exists."),
          {{QStringLiteral("date"), QStringLiteral("DATE"), QStringLiteral("the day, yyyy-mm-dd")},
           {QStringLiteral("number"), QStringLiteral("N"), QStringLiteral("the journal voucher's number")}},
          true, runPost},
-        {QStringLiteral("unpost"), QStringLiteral("NUMBER"),
-         QStringLiteral("take back the posting of a journal voucher"),
+        {QStringLiteral("unpost"), QStringLiteral("NUMBER | opening-stock"),
+         QStringLiteral("take back the posting of a journal voucher, or of the opening stock"),
          QStringLiteral(
              "Deletes journal voucher NUMBER, taking every line out of its account's totals, and\n"
              "marks the receipts and payments it posted as unposted again, in one transaction. A\n"
-             "voucher with a locked line is refused."),
+             "voucher with a locked line is refused. unpost opening-stock takes purchase invoice 1\n"
+             "out of the items and deletes it, when it is the opening voucher."),
          {}, true, runUnpost},
         {QStringLiteral("maintain"), QStringLiteral("[--numbers] [--stock] [--costs] [--accounts]"),
          QStringLiteral("rebuild the open year's numbers, item totals, average costs and account totals"),

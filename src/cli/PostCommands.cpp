@@ -1,6 +1,7 @@
-// kvadmin post receipts|payments --date DATE [--number N] and kvadmin unpost NUMBER: the posting
-// screens' work, through the same accounting functions.
+// kvadmin post receipts|payments --date DATE [--number N], kvadmin unpost NUMBER, and kvadmin
+// post|unpost opening-stock: the posting screens' work, through the same functions.
 #include "accounting/Posting.h"
+#include "documents/OpeningStock.h"
 #include "cli/Commands.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -17,13 +18,33 @@ QDate dateOption(const QString& text)
     return d;
 }
 
+// The opening-stock screen's post and un-post.
+int openingStock(const Args& args, Io& io, bool post)
+{
+    auto s = openAdminSession(args);
+    QElapsedTimer clock;
+    clock.start();
+    const documents::OpeningRun r = post ? documents::postOpeningStock(*s) : documents::unpostOpeningStock(*s);
+    if (!r.ok) {
+        io.err << "kvadmin: " << r.message << '\n';
+        return 1;
+    }
+    if (post)
+        io.out << "posted " << r.lines << " opening-stock rows as purchase invoice 1 (" << r.amount.toString() << ")\n";
+    else
+        io.out << "took purchase invoice 1 back: " << r.lines << " lines out of the items\n";
+    io.err << "kvadmin: " << clock.elapsed() << " ms\n";
+    return 0;
+}
+
 } // namespace
 
 int runPost(const Args& args, Io& io)
 {
     const QString kind = args.positional.value(0);
+    if (kind == QLatin1String("opening-stock") && args.positional.size() == 1) return openingStock(args, io, true);
     if (args.positional.size() != 1 || (kind != QLatin1String("receipts") && kind != QLatin1String("payments")))
-        throw usageError(QStringLiteral("usage: kvadmin post receipts|payments --date DATE [--number N]"));
+        throw usageError(QStringLiteral("usage: kvadmin post receipts|payments --date DATE [--number N] | post opening-stock"));
     const QDate date = dateOption(args.value(QStringLiteral("date")));
     if (!date.isValid()) throw usageError(QStringLiteral("post %1 needs --date yyyy-mm-dd").arg(kind));
     int number = 0;
@@ -55,9 +76,10 @@ int runPost(const Args& args, Io& io)
 
 int runUnpost(const Args& args, Io& io)
 {
+    if (args.positional.size() == 1 && args.positional[0] == QLatin1String("opening-stock")) return openingStock(args, io, false);
     bool ok = false;
     const int number = args.positional.value(0).toInt(&ok);
-    if (args.positional.size() != 1 || !ok) throw usageError(QStringLiteral("usage: kvadmin unpost NUMBER"));
+    if (args.positional.size() != 1 || !ok) throw usageError(QStringLiteral("usage: kvadmin unpost NUMBER | unpost opening-stock"));
     auto s = openAdminSession(args);
     const accounting::PostResult r = accounting::unpostVoucher(*s, number);
     if (!r.ok) {

@@ -129,6 +129,7 @@ void upgradeYearDatabase(db::Connection& year) {
     if (!hasTable(year, "CCENTG"))
         year.executeImmediate(QStringLiteral("CREATE TABLE CCENTG (CENTGNO Integer NOT NULL, CENTGNM Varchar(50), PRIMARY KEY (CENTGNO))"));
     addItemSearchTable(year);
+    if (!hasTable(year, "OPENSTK")) year.executeImmediate(templateStatement(QStringLiteral("TABLE OPENSTK")));
     addNumbering(year, "RECPT", "RVNO");
     addNumbering(year, "PAID", "PVNO");
     if (!hasTable(year, "NOTICE")) {

@@ -109,3 +109,31 @@ TEST(PostCommand, ImportedReceiptsAndPaymentsPostTheirDay)
     db::Transaction tr(*year);
     EXPECT_EQ(masters::accountsOffTheRule(tr), QStringList());
 }
+
+// The opening stock through kvadmin: posted once as purchase invoice 1, then taken back.
+TEST(PostCommand, OpeningStock)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const auto value = [&](const QString& sql) {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        return test::scalarText(*year, sql);
+    };
+    {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST) "
+                                  "select first 1 ITEMNO, '2026-01-01', 2, 0, QUNITS, 10 from STOCK order by ITEMNO"));
+        tr.commit();
+    }
+    const QString before = value(QStringLiteral("select first 1 ONHAND from STOCK order by ITEMNO"));
+    const QStringList db{QStringLiteral("--data"), f.dir};
+    const test::Ran posted = test::runKvadmin(QStringList{QStringLiteral("post"), QStringLiteral("opening-stock")} + db);
+    ASSERT_EQ(posted.status, 0) << posted.err.toStdString();
+    EXPECT_TRUE(posted.out.contains(QStringLiteral("posted 1 opening-stock rows"))) << posted.out.toStdString();
+    EXPECT_NE(value(QStringLiteral("select first 1 ONHAND from STOCK order by ITEMNO")), before);
+    EXPECT_EQ(test::runKvadmin(QStringList{QStringLiteral("post"), QStringLiteral("opening-stock")} + db).status, 1);
+    const test::Ran back = test::runKvadmin(QStringList{QStringLiteral("unpost"), QStringLiteral("opening-stock")} + db);
+    ASSERT_EQ(back.status, 0) << back.err.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select first 1 ONHAND from STOCK order by ITEMNO")), before);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS1 where INVIN = 1")), QStringLiteral("0"));
+}

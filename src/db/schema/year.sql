@@ -170,6 +170,22 @@ END^
 
 SET TERM ; ^
 
+-- Opening stock: one row per item, the balance in whole large units (QTYIN) and the small
+-- units left over (QTYIN2), the cost of one large unit; posted as purchase invoice 1.
+CREATE TABLE OPENSTK (
+  ITEMNO     VARCHAR(14) NOT NULL,
+  BALDATE    DATE,
+  QTYIN      NUMERIC(18,2),
+  QTYIN2     NUMERIC(18,2),
+  QUNITS     NUMERIC(18,2),
+  UCOST      NUMERIC(18,2),
+  UPRICE     NUMERIC(18,2),
+  UPRICE2    NUMERIC(18,2),
+  UPRICEC    NUMERIC(18,2),
+  UPRICE2C   NUMERIC(18,2),
+  CONSTRAINT PK_OPENSTK PRIMARY KEY (ITEMNO)
+);
+
 -- Extra barcodes: each stands for one item; a barcode belongs to one item only.
 CREATE TABLE ITEMBC (
   BCODE      VARCHAR(30) NOT NULL,

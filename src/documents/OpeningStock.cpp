@@ -1,0 +1,344 @@
+#include "documents/OpeningStock.h"
+#include "core/Session.h"
+#include "core/Startup.h"
+#include "db/Batch.h"
+#include "db/Connection.h"
+#include "masters/Common.h"
+#include "masters/StockRules.h"
+#include <stdexcept>
+
+// The earlier design posted the opening stock item by item through a second transaction, so a
+// failure half way left some items changed; it took back whatever invoice 1 held, and the value
+// it took back (the rounded quantity times the cost) could differ from the value it had added.
+// Here post and un-post are one transaction each over the voucher and the items, invoice 1 is
+// taken back only when it is the opening voucher, and both add and take the line's own value.
+
+namespace kv::documents {
+
+using core::Money;
+using core::Qty;
+
+namespace {
+
+Money moneyOf(const db::Query& q, const char* column)
+{
+    return q.isNull(QLatin1String(column)) ? Money() : Money::fromDecimal(q.decimal(QLatin1String(column), 2));
+}
+
+OpeningRow rowOf(const db::Query& q)
+{
+    OpeningRow r;
+    r.ITEMNO = q.text(QStringLiteral("ITEMNO")).trimmed();
+    r.BALDATE = q.date(QStringLiteral("BALDATE"));
+    r.QTYIN = moneyOf(q, "QTYIN");
+    r.QTYIN2 = moneyOf(q, "QTYIN2");
+    r.QUNITS = moneyOf(q, "QUNITS");
+    r.UCOST = moneyOf(q, "UCOST");
+    r.UPRICE = moneyOf(q, "UPRICE");
+    r.UPRICE2 = moneyOf(q, "UPRICE2");
+    r.UPRICEC = moneyOf(q, "UPRICEC");
+    r.UPRICE2C = moneyOf(q, "UPRICE2C");
+    r.DESCR = q.text(QStringLiteral("DESCR")).trimmed();
+    r.UNIT = q.text(QStringLiteral("UNIT")).trimmed();
+    r.SUBUNIT = q.text(QStringLiteral("SUBUNIT")).trimmed();
+    return r;
+}
+
+// Invoice 1 as the post wrote it.
+bool isOpeningVoucher(db::Transaction& tr)
+{
+    const db::Value v = db::scalar(tr, QStringLiteral("select 1 from TRANS1 where INVIN = 1 and TIRMS = -1 and trim(REFNO) = :R and ACCTNO is null"),
+                                   {{"R", text::openingReference()}});
+    return !std::holds_alternative<db::Null>(v);
+}
+
+bool invoiceOneExists(db::Transaction& tr)
+{
+    return !std::holds_alternative<db::Null>(db::scalar(tr, QStringLiteral("select 1 from TRANS1 where INVIN = 1")));
+}
+
+} // namespace
+
+Money OpeningRow::unitsPerPack() const { return QUNITS < Money::fromInt(1) ? Money::fromInt(1) : QUNITS; }
+
+Qty OpeningRow::baseQuantity() const
+{
+    return (core::mul<4>(unitsPerPack(), QTYIN) + QTYIN2.round<4>());
+}
+
+Qty OpeningRow::largeUnits() const { return core::div<4>(baseQuantity(), unitsPerPack()); }
+
+Money OpeningRow::value() const { return core::mul<2>(largeUnits(), UCOST); }
+
+std::vector<OpeningRow> openingRows(const core::Session& s, const QString& artno)
+{
+    db::Transaction tr(*s.MainDB);
+    db::Query q(tr, QStringLiteral("select o.*, s.DESCR, s.UNIT, s.SUBUNIT from OPENSTK o left join STOCK s on s.ITEMNO = o.ITEMNO%1 "
+                                   "order by o.ITEMNO")
+                        .arg(artno.trimmed().isEmpty() ? QString() : QStringLiteral(" where s.ARTNO = :A")));
+    if (!artno.trimmed().isEmpty()) q.bind(QStringLiteral("A"), artno.trimmed());
+    q.execute();
+    std::vector<OpeningRow> out;
+    while (q.next()) out.push_back(rowOf(q));
+    tr.commit();
+    return out;
+}
+
+void saveOpeningRow(core::Session& s, OpeningRow row, const QString& replacing)
+{
+    row.ITEMNO = row.ITEMNO.trimmed();
+    for (const Money& m : {row.QTYIN, row.QTYIN2, row.UCOST})
+        if (m.isNegative()) throw std::runtime_error(QStringLiteral("لا تقبل القيم السالبة").toStdString());
+    db::Transaction tr(*s.MainDB);
+    const db::Value units = db::scalar(tr, QStringLiteral("select coalesce(QUNITS, 1) from STOCK where ITEMNO = :I"), {{"I", row.ITEMNO}});
+    if (std::holds_alternative<db::Null>(units)) throw std::runtime_error(masters::text::itemNotFound().toStdString());
+    row.QUNITS = Money::fromDecimal(*std::get_if<db::Decimal>(&units));
+    const bool moving = !replacing.trimmed().isEmpty() && replacing.trimmed() != row.ITEMNO;
+    if ((replacing.trimmed().isEmpty() || moving) &&
+        !std::holds_alternative<db::Null>(db::scalar(tr, QStringLiteral("select 1 from OPENSTK where ITEMNO = :I"), {{"I", row.ITEMNO}})))
+        throw std::runtime_error(text::rowExists().toStdString());
+    try {
+        if (!replacing.trimmed().isEmpty())
+            tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", replacing.trimmed()}});
+        tr.execute(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
+                                  "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
+                   {{"I", row.ITEMNO},
+                    {"D", row.BALDATE.isValid() ? db::Value(row.BALDATE) : db::Value(db::Null{})},
+                    {"Q", row.QTYIN.toDecimal()},
+                    {"Q2", row.QTYIN2.toDecimal()},
+                    {"U", row.QUNITS.toDecimal()},
+                    {"C", row.UCOST.toDecimal()},
+                    {"P", row.UPRICE.toDecimal()},
+                    {"P2", row.UPRICE2.toDecimal()},
+                    {"PC", row.UPRICEC.toDecimal()},
+                    {"P2C", row.UPRICE2C.toDecimal()}});
+        tr.commit();
+    } catch (const db::DbError& e) {
+        if (e.isBusy()) throw std::runtime_error(s.msg.mInUse.toStdString());
+        if (e.isDuplicate()) throw std::runtime_error(text::rowExists().toStdString());
+        throw;
+    }
+}
+
+bool deleteOpeningRow(core::Session& s, const QString& itemNo)
+{
+    db::Transaction tr(*s.MainDB);
+    try {
+        const int n = tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", itemNo.trimmed()}});
+        tr.commit();
+        return n > 0;
+    } catch (const db::DbError& e) {
+        if (e.isBusy()) throw std::runtime_error(s.msg.mInUse.toStdString());
+        throw;
+    }
+}
+
+bool openingStockPosted(const core::Session& s)
+{
+    db::Transaction tr(*s.MainDB);
+    const bool posted = invoiceOneExists(tr);
+    tr.commit();
+    return posted;
+}
+
+OpeningRun postOpeningStock(core::Session& s)
+{
+    OpeningRun r;
+    const std::vector<OpeningRow> rows = openingRows(s);
+    if (rows.empty()) {
+        r.message = text::nothingToPost();
+        return r;
+    }
+    for (const OpeningRow& row : rows)
+        if (!row.BALDATE.isValid()) {
+            r.message = text::enterTheDate();
+            return r;
+        }
+    db::Transaction tr(*s.MainDB);
+    if (invoiceOneExists(tr)) {
+        r.message = text::alreadyPosted();
+        return r;
+    }
+    const masters::StockSettings stock = masters::StockSettings::from(s);
+    Money amount;
+    for (const OpeningRow& row : rows) amount = amount + row.value();
+    try {
+        tr.execute(QStringLiteral("insert into TRANS1 (INVIN, TRDATE, TIRMS, REFNO, AMOUNT, USERID) values (1, :D, -1, :R, :A, :U)"),
+                   {{"D", rows.back().BALDATE}, {"R", text::openingReference()}, {"A", amount.toDecimal()}, {"U", s.UNM.left(12)}});
+        db::Batch batch(tr);
+        int lno = 0;
+        for (const OpeningRow& row : rows) {
+            batch.add(QStringLiteral("insert into TRANS1D (INVIN, LNO, TRDATE, ITEMNO, UINDEX, QTYIN, QIN, UCOST) "
+                                     "values (1, :L, :D, :I, 1, :Q, :B, :C)"),
+                      {{QStringLiteral("L"), db::toValue(++lno)},
+                       {QStringLiteral("D"), row.BALDATE},
+                       {QStringLiteral("I"), row.ITEMNO},
+                       {QStringLiteral("Q"), row.largeUnits().toDecimal()},
+                       {QStringLiteral("B"), row.baseQuantity().toDecimal()},
+                       {QStringLiteral("C"), row.UCOST.toDecimal()}});
+            masters::StockLine line;
+            line.itemNo = row.ITEMNO;
+            line.uIndex = 1;
+            line.qty = row.largeUnits();
+            line.unitCost = row.UCOST.round<4>();
+            line.lineTotal = row.value();
+            line.docDate = row.BALDATE;
+            line.baseQty = row.baseQuantity();
+            line.value = row.value();
+            masters::queueStockEffect(batch, stock, masters::DocKind::OpeningBalance, masters::Direction::Save, line);
+        }
+        batch.flush();
+        tr.commit();
+    } catch (const db::DbError& e) {
+        r.message = e.isBusy() ? s.msg.mInUse : text::postFailed();
+        return r;
+    }
+    r.ok = true;
+    r.lines = int(rows.size());
+    r.amount = amount;
+    r.message = text::done();
+    return r;
+}
+
+OpeningRun unpostOpeningStock(core::Session& s)
+{
+    OpeningRun r;
+    db::Transaction tr(*s.MainDB);
+    if (!invoiceOneExists(tr)) {
+        r.message = text::notPostedYet();
+        return r;
+    }
+    if (!isOpeningVoucher(tr)) {
+        r.message = text::notTheOpeningVoucher();
+        return r;
+    }
+    const masters::StockSettings stock = masters::StockSettings::from(s);
+    try {
+        std::vector<masters::StockLine> lines;
+        {
+            db::Query q(tr, QStringLiteral("select ITEMNO, QTYIN, QIN, UCOST from TRANS1D where INVIN = 1 order by LNO"));
+            q.execute();
+            while (q.next()) {
+                masters::StockLine line;
+                line.itemNo = q.text(QStringLiteral("ITEMNO")).trimmed();
+                line.uIndex = 1;
+                line.qty = Qty::fromDecimal(q.decimal(QStringLiteral("QTYIN"), 4));
+                line.unitCost = core::Price::fromDecimal(q.decimal(QStringLiteral("UCOST"), 4));
+                line.baseQty = Qty::fromDecimal(q.decimal(QStringLiteral("QIN"), 4));
+                line.value = core::mul<2>(line.qty, line.unitCost); // what the post added
+                line.lineTotal = *line.value;
+                lines.push_back(line);
+            }
+        }
+        db::Batch batch(tr);
+        for (const masters::StockLine& line : lines)
+            masters::queueStockEffect(batch, stock, masters::DocKind::OpeningBalance, masters::Direction::Delete, line);
+        batch.flush();
+        tr.execute(QStringLiteral("delete from TRANS1D where INVIN = 1"));
+        tr.execute(QStringLiteral("delete from TRANS1 where INVIN = 1"));
+        tr.commit();
+        r.lines = int(lines.size());
+    } catch (const db::DbError& e) {
+        r.message = e.isBusy() ? s.msg.mInUse : text::postFailed();
+        return r;
+    }
+    r.ok = true;
+    r.message = text::done();
+    return r;
+}
+
+std::vector<OpeningRow> openingRowsFromItems(db::Transaction& year, bool counted, const QDate& balDate, QStringList* neverCounted)
+{
+    const QString column = counted ? QStringLiteral("FSTOCK") : QStringLiteral("ONHAND");
+    db::Query q(year, QStringLiteral("select ITEMNO, ONHAND, FSTOCK, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C from STOCK "
+                                     "where %1 > 0 or (ONHAND > 0 and coalesce(FSTOCK, 0) = 0) order by ITEMNO")
+                          .arg(column));
+    q.execute();
+    std::vector<OpeningRow> out;
+    while (q.next()) {
+        const Money onhand = moneyOf(q, "ONHAND"), fstock = moneyOf(q, "FSTOCK");
+        const QString item = q.text(QStringLiteral("ITEMNO")).trimmed();
+        if (counted && fstock.isZero() && onhand > Money()) {
+            if (neverCounted) *neverCounted << item;
+            continue;
+        }
+        const Money quantity = counted ? fstock : onhand;
+        if (!(quantity > Money())) continue;
+        // Whole small units to a pack, at least 1.
+        std::int64_t n = moneyOf(q, "QUNITS").units() / 100;
+        if (n < 1) n = 1;
+        OpeningRow r;
+        r.ITEMNO = item;
+        r.BALDATE = balDate;
+        r.QUNITS = Money::fromInt(n);
+        r.QTYIN = Money::fromInt(quantity.units() / (100 * n));
+        r.QTYIN2 = quantity - r.QTYIN * n;
+        r.UCOST = moneyOf(q, "UCOST") * n;
+        r.UPRICE = moneyOf(q, "UPRICE");
+        r.UPRICE2 = moneyOf(q, "UPRICE2");
+        r.UPRICEC = moneyOf(q, "UPRICEC");
+        r.UPRICE2C = moneyOf(q, "UPRICE2C");
+        out.push_back(r);
+    }
+    return out;
+}
+
+void replaceOpeningRows(db::Transaction& year, const std::vector<OpeningRow>& rows)
+{
+    year.execute(QStringLiteral("delete from OPENSTK"));
+    db::Batch batch(year);
+    for (const OpeningRow& r : rows)
+        batch.add(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
+                                 "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
+                  {{QStringLiteral("I"), r.ITEMNO},
+                   {QStringLiteral("D"), r.BALDATE},
+                   {QStringLiteral("Q"), r.QTYIN.toDecimal()},
+                   {QStringLiteral("Q2"), r.QTYIN2.toDecimal()},
+                   {QStringLiteral("U"), r.QUNITS.toDecimal()},
+                   {QStringLiteral("C"), r.UCOST.toDecimal()},
+                   {QStringLiteral("P"), r.UPRICE.toDecimal()},
+                   {QStringLiteral("P2"), r.UPRICE2.toDecimal()},
+                   {QStringLiteral("PC"), r.UPRICEC.toDecimal()},
+                   {QStringLiteral("P2C"), r.UPRICE2C.toDecimal()}});
+    batch.flush();
+}
+
+TransferRun transferOpeningStock(core::Session& s, bool counted)
+{
+    TransferRun r;
+    bool numeric = false;
+    const int year = s.CurrYr.toInt(&numeric);
+    if (!numeric) {
+        r.message = text::noPreviousYear();
+        return r;
+    }
+    const QString previous = QString::number(year - 1);
+    std::unique_ptr<db::Connection> prev;
+    try {
+        prev = db::Connection::open({s.mServer, core::Startup(s).yearDatabasePath(previous), QString(), s.mPWord});
+    } catch (const db::DbError&) {
+        r.message = text::noPreviousYear();
+        return r;
+    }
+    const QDate balDate(year, 1, 1);
+    std::vector<OpeningRow> rows;
+    {
+        db::Transaction tr(*prev);
+        rows = openingRowsFromItems(tr, counted, balDate, &r.neverCounted);
+        tr.commit();
+    }
+    try {
+        db::Transaction tr(*s.MainDB);
+        replaceOpeningRows(tr, rows);
+        tr.commit();
+    } catch (const db::DbError& e) {
+        r.message = e.isBusy() ? s.msg.mInUse : e.text();
+        return r;
+    }
+    r.ok = true;
+    r.rows = int(rows.size());
+    r.message = text::done();
+    return r;
+}
+
+} // namespace kv::documents
