@@ -84,53 +84,43 @@ std::vector<OpeningRow> openingRows(const core::Session& s, const QString& artno
     return out;
 }
 
-void saveOpeningRow(core::Session& s, OpeningRow row, const QString& replacing)
+masters::Check saveOpeningRow(core::Session& s, OpeningRow row, const QString& replacing)
 {
     row.ITEMNO = row.ITEMNO.trimmed();
-    for (const Money& m : {row.QTYIN, row.QTYIN2, row.UCOST})
-        if (m.isNegative()) throw std::runtime_error(QStringLiteral("لا تقبل القيم السالبة").toStdString());
+    const std::pair<const Money*, const char*> amounts[] = {{&row.QTYIN, "QTYIN"}, {&row.QTYIN2, "QTYIN2"}, {&row.UCOST, "UCOST"}};
+    for (const auto& [m, field] : amounts)
+        if (m->isNegative()) return masters::Check::error(text::negative(), QString::fromLatin1(field));
     db::Transaction tr(*s.MainDB);
     const db::Value units = db::scalar(tr, QStringLiteral("select coalesce(QUNITS, 1) from STOCK where ITEMNO = :I"), {{"I", row.ITEMNO}});
-    if (std::holds_alternative<db::Null>(units)) throw std::runtime_error(masters::text::itemNotFound().toStdString());
+    if (std::holds_alternative<db::Null>(units)) return masters::Check::info(masters::text::itemNotFound(), QStringLiteral("ITEMNO"));
     row.QUNITS = Money::fromDecimal(*std::get_if<db::Decimal>(&units));
     const bool moving = !replacing.trimmed().isEmpty() && replacing.trimmed() != row.ITEMNO;
     if ((replacing.trimmed().isEmpty() || moving) &&
         !std::holds_alternative<db::Null>(db::scalar(tr, QStringLiteral("select 1 from OPENSTK where ITEMNO = :I"), {{"I", row.ITEMNO}})))
-        throw std::runtime_error(text::rowExists().toStdString());
-    try {
-        if (!replacing.trimmed().isEmpty())
-            tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", replacing.trimmed()}});
-        tr.execute(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
-                                  "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
-                   {{"I", row.ITEMNO},
-                    {"D", row.BALDATE.isValid() ? db::Value(row.BALDATE) : db::Value(db::Null{})},
-                    {"Q", row.QTYIN.toDecimal()},
-                    {"Q2", row.QTYIN2.toDecimal()},
-                    {"U", row.QUNITS.toDecimal()},
-                    {"C", row.UCOST.toDecimal()},
-                    {"P", row.UPRICE.toDecimal()},
-                    {"P2", row.UPRICE2.toDecimal()},
-                    {"PC", row.UPRICEC.toDecimal()},
-                    {"P2C", row.UPRICE2C.toDecimal()}});
-        tr.commit();
-    } catch (const db::DbError& e) {
-        if (e.isBusy()) throw std::runtime_error(s.msg.mInUse.toStdString());
-        if (e.isDuplicate()) throw std::runtime_error(text::rowExists().toStdString());
-        throw;
-    }
+        return masters::Check::info(text::rowExists(), QStringLiteral("ITEMNO"));
+    if (!replacing.trimmed().isEmpty()) tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", replacing.trimmed()}});
+    tr.execute(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
+                              "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
+               {{"I", row.ITEMNO},
+                {"D", row.BALDATE.isValid() ? db::Value(row.BALDATE) : db::Value(db::Null{})},
+                {"Q", row.QTYIN.toDecimal()},
+                {"Q2", row.QTYIN2.toDecimal()},
+                {"U", row.QUNITS.toDecimal()},
+                {"C", row.UCOST.toDecimal()},
+                {"P", row.UPRICE.toDecimal()},
+                {"P2", row.UPRICE2.toDecimal()},
+                {"PC", row.UPRICEC.toDecimal()},
+                {"P2C", row.UPRICE2C.toDecimal()}});
+    tr.commit();
+    return masters::Check::pass();
 }
 
 bool deleteOpeningRow(core::Session& s, const QString& itemNo)
 {
     db::Transaction tr(*s.MainDB);
-    try {
-        const int n = tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", itemNo.trimmed()}});
-        tr.commit();
-        return n > 0;
-    } catch (const db::DbError& e) {
-        if (e.isBusy()) throw std::runtime_error(s.msg.mInUse.toStdString());
-        throw;
-    }
+    const int n = tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", itemNo.trimmed()}});
+    tr.commit();
+    return n > 0;
 }
 
 bool openingStockPosted(const core::Session& s)
@@ -309,7 +299,7 @@ TransferRun transferOpeningStock(core::Session& s, bool counted)
     bool numeric = false;
     const int year = s.CurrYr.toInt(&numeric);
     if (!numeric) {
-        r.message = text::noPreviousYear();
+        r.message = text::noPreviousYearDb();
         return r;
     }
     const QString previous = QString::number(year - 1);
@@ -317,7 +307,7 @@ TransferRun transferOpeningStock(core::Session& s, bool counted)
     try {
         prev = db::Connection::open({s.mServer, core::Startup(s).yearDatabasePath(previous), QString(), s.mPWord});
     } catch (const db::DbError&) {
-        r.message = text::noPreviousYear();
+        r.message = text::noPreviousYearDb();
         return r;
     }
     const QDate balDate(year, 1, 1);

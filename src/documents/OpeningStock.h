@@ -14,6 +14,7 @@
 // voucher only when it says so (REFNO "أرصدة", TIRMS -1): a purchase invoice saved as number 1
 // is neither posted over nor taken back.
 #include "core/Money.h"
+#include "masters/Common.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -40,10 +41,10 @@ struct OpeningRow {
 std::vector<OpeningRow> openingRows(const core::Session& s, const QString& artno = {});
 
 // Saves a row: new when `replacing` is empty, else in place of that item's row. QUNITS is taken
-// from the item. Throws std::runtime_error with the message to show: "رقم الصنف غير موجود", "تم
-// تسجيل الرصيد مسبقا" (the item has its row already), a negative quantity or cost, or the
-// catalogue's mInUse when another workstation holds the row.
-void saveOpeningRow(core::Session& s, OpeningRow row, const QString& replacing = {});
+// from the item. A refusal comes back as a Check naming its field: "رقم الصنف غير موجود", "تم
+// تسجيل الرصيد مسبقا" (the item has its row already), a negative quantity or cost. A database
+// failure throws db::DbError (isBusy() when another workstation holds the row).
+masters::Check saveOpeningRow(core::Session& s, OpeningRow row, const QString& replacing = {});
 // Deletes an item's row; false when there was none.
 bool deleteOpeningRow(core::Session& s, const QString& itemNo);
 
@@ -83,11 +84,12 @@ inline QString alreadyPosted() { return QStringLiteral("تم ترحيل الأر
 inline QString notPostedYet() { return QStringLiteral("الأرصدة لم ترحل بعد"); }
 inline QString postFailed() { return QStringLiteral("يوجد خطأ في الترحيل. حاول مرة أخرى"); }
 inline QString rowExists() { return QStringLiteral("تم تسجيل الرصيد مسبقا"); }
-inline QString noPreviousYear() { return QStringLiteral("لا توجد سنوات سابقة"); }
+inline QString noPreviousYearDb() { return QStringLiteral("لا توجد سنوات سابقة"); }
 inline QString noOpeningRow() { return QStringLiteral("لا يوجد رصيد إفتتاحي لهذا الصنف"); }
 inline QString askPost() { return QStringLiteral("هل تريد ترحيل الأرصدة الإفتتاحية إلى سند توريد رقم (1)؟"); }
 inline QString askUnpost() { return QStringLiteral("هل تريد استبعاد الأرصدة الافتتاحية"); }
 inline QString openingReference() { return QStringLiteral("أرصدة"); }
+inline QString negative() { return QStringLiteral("لا تقبل القيم السالبة"); }
 inline QString notTheOpeningVoucher() { return QStringLiteral("سند التوريد رقم 1 ليس سند الأرصدة الافتتاحية"); }
 } // namespace text
 

@@ -109,12 +109,7 @@ TEST_F(OpeningStock, Refusals)
 {
     EXPECT_EQ(documents::postOpeningStock(*session).message, documents::text::nothingToPost());
     const auto refused = [&](const OpeningRow& r, const QString& replacing = {}) {
-        try {
-            documents::saveOpeningRow(*session, r, replacing);
-            return QString();
-        } catch (const std::runtime_error& e) {
-            return QString::fromStdString(e.what());
-        }
+        return documents::saveOpeningRow(*session, r, replacing).message;
     };
     EXPECT_EQ(refused(row("NOSUCH", 1, 0, "1")), QStringLiteral("رقم الصنف غير موجود"));
     EXPECT_EQ(refused(row("OS1", 1, 0, "1")), QString());

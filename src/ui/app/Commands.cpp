@@ -6,6 +6,7 @@
 #include "ui/core/SUsers.h"
 #include "ui/admin/Backup.h"
 #include "ui/admin/Branch.h"
+#include "ui/documents/OpeningStock.h"
 #include "ui/admin/FirmInfo.h"
 #include "ui/admin/Maintenance.h"
 #include "ui/accounting/Notice.h"
@@ -127,7 +128,7 @@ const CommandDef table[] = {
     {M::Files, "", "ملـف بيانات المشـغـلين", "TSUsersF", "", "", 0, {}, G::None, openOperators},
 
     // Settings.
-    {M::Settings, "", "الأرصــــدة الافتـتــاحـيــة", "TOpenStkF", "", "", 0, Right::T09, G::Message, nullptr},
+    {M::Settings, "", "الأرصــــدة الافتـتــاحـيــة", "TOpenStkF", "", "", 0, Right::T09, G::Message, openScreen<TOpenStkF>},
     {M::Settings, "", "المقارنة بالجرد الفعلي", "TFStockF", "", "", 0, {}, G::AdminOnly, nullptr},
     {M::Settings, "", "جـــرد أصــنـاف مخـتارة", "TStkChkF", "", "", 0, {}, G::None, nullptr},
     {M::Settings, "", "صيـانة قواعد البيانات", "TSMaintF", "", "", 0, Right::T11, G::Message, openScreen<TSMaintF>},
