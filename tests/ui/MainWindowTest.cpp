@@ -111,7 +111,8 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
         {admin, adminPassword(), "اصـــنـاف أكـثـر حـــركـــة", Expect::Opens},
         // T09, with the message.
         {opName, opPass, "الأرصــــدة الافتـتــاحـيــة", Expect::NoRights},
-        {admin, adminPassword(), "الأرصــــدة الافتـتــاحـيــة", Expect::NotAvailable},
+        {admin, adminPassword(), "الأرصــــدة الافتـتــاحـيــة", Expect::Opens},
+        {admin, adminPassword(), "جـــرد أصــنـاف مخـتارة", Expect::NotAvailable},
         // Administrator only.
         {opName, opPass, "المقارنة بالجرد الفعلي", Expect::AdminOnly},
         // No right needed.
