@@ -179,6 +179,19 @@ const std::vector<Command>& commands() {
              "every problem; exit status 1 when there is one."),
          {{QStringLiteral("verbose"), QString(), QStringLiteral("the restore's own lines on standard error")}},
          true, runRestoreCheck},
+        {QStringLiteral("new-year"), QStringLiteral("[--counted]"),
+         QStringLiteral("open the next fiscal year after the latest one"),
+         QStringLiteral(
+             "Maintains the latest year (as kvadmin maintain), then makes the next year's database\n"
+             "like the template, carries the master files over (sections, ledger classes, main\n"
+             "accounts, accounts, item groups, items, barcodes, manufacturers, salesmen), writes each\n"
+             "account's net balance as an opening notice and each item's book quantity (the counted\n"
+             "one with --counted; items never counted are named and left out) as an opening-stock\n"
+             "row, and registers the year. The new database is made completely before it is\n"
+             "registered; a failure leaves no file and no YEARS row. Refused when the year is not\n"
+             "the latest or its database exists. Prints what it did and the time taken."),
+         {{QStringLiteral("counted"), QString(), QStringLiteral("the counted quantities in place of the book ones")}},
+         true, runNewYear},
     };
     return list;
 }

@@ -48,5 +48,6 @@ int runUnpost(const Args& args, Io& io);
 int runMaintain(const Args& args, Io& io);
 int runBackup(const Args& args, Io& io);
 int runRestoreCheck(const Args& args, Io& io);
+int runNewYear(const Args& args, Io& io);
 
 } // namespace kv::cli

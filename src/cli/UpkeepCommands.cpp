@@ -2,6 +2,7 @@
 // the same functions.
 #include "admin/Backup.h"
 #include "admin/Maintenance.h"
+#include "admin/NewYear.h"
 #include "cli/Commands.h"
 #include "core/Session.h"
 #include "db/Error.h"
@@ -84,6 +85,42 @@ int runRestoreCheck(const Args& args, Io& io)
     for (const QString& line : c.problems) io.out << "PROBLEM: " << line << '\n';
     io.out << (c.ok ? "restore-check passed" : "restore-check FAILED") << " in " << c.ms << " ms\n";
     return c.ok ? 0 : 1;
+}
+
+int runNewYear(const Args& args, Io& io)
+{
+    if (!args.positional.isEmpty()) throw usageError(QStringLiteral("usage: kvadmin new-year [--counted]"));
+    auto s = openAdminSession(args);
+    const admin::NewYearCheck check = admin::checkNewYear(*s);
+    if (!check.ok) {
+        io.err << "kvadmin: " << check.message << '\n';
+        return 1;
+    }
+    if (!check.warning.isEmpty()) io.err << "kvadmin: " << check.warning << " (no sales invoice from December on)\n";
+    // The year that ends is maintained first, as the screen does.
+    try {
+        admin::MaintenanceOptions m;
+        const admin::MaintenanceResult mr = admin::runMaintenance(*s, m);
+        io.out << "maintained " << s->CurrYr << " in " << mr.ms << " ms\n";
+    } catch (const db::DbError& e) {
+        if (!e.isBusy()) throw;
+        io.err << "kvadmin: another workstation is saving; nothing was changed. " << admin::text::closeOthers() << '\n';
+        return 1;
+    }
+    admin::NewYearOptions o;
+    o.counted = args.has(QStringLiteral("counted"));
+    const admin::NewYearResult r = admin::openNewYear(*s, o);
+    if (!r.ok) {
+        io.err << "kvadmin: the year was not opened: " << r.message << '\n';
+        return 1;
+    }
+    io.out << "opened " << r.year << ": " << r.tablesCopied << " tables (" << r.rowsCopied << " rows) carried over, " << r.notices
+           << " opening notices, " << r.openingRows << " opening-stock rows (" << (o.counted ? "counted" : "book") << " quantities) in "
+           << r.ms << " ms\n";
+    if (!r.neverCounted.isEmpty())
+        io.err << "kvadmin: " << r.neverCounted.size() << " items with stock were never counted and have no opening row: "
+               << r.neverCounted.mid(0, 20).join(QStringLiteral(", ")) << (r.neverCounted.size() > 20 ? ", ..." : "") << '\n';
+    return 0;
 }
 
 } // namespace kv::cli

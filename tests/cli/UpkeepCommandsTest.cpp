@@ -71,3 +71,19 @@ TEST(BackupCommand, BackupAndRestoreCheck)
     EXPECT_EQ(cut.status, 1);
     EXPECT_TRUE(cut.out.contains(QStringLiteral("PROBLEM: the backup does not restore"))) << cut.out.toStdString();
 }
+
+TEST(NewYearCommand, OpensTheNextYear)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const QStringList db{QStringLiteral("--data"), f.dir};
+    const test::Ran r = test::runKvadmin(QStringList{QStringLiteral("new-year")} + db);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("maintained 2026"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("opened 2027: 9 tables"))) << r.out.toStdString();
+    const test::Ran years = test::runKvadmin(QStringList{QStringLiteral("years")} + db);
+    EXPECT_TRUE(years.out.contains(QStringLiteral("2027"))) << years.out.toStdString();
+    // From the older year: refused, nothing changed.
+    const test::Ran old = test::runKvadmin(QStringList{QStringLiteral("new-year"), QStringLiteral("--year"), QStringLiteral("2026")} + db);
+    EXPECT_EQ(old.status, 1);
+    EXPECT_TRUE(old.err.contains(QStringLiteral("يجب الانتقال إلى السنة الأخيرة أولا"))) << old.err.toStdString();
+}
