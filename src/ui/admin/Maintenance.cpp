@@ -86,6 +86,14 @@ TSMaintF::TSMaintF(core::Session& session, QWidget* parent) : QDialog(parent), s
     connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TSMaintF::fixForNewYear()
+{
+    for (QCheckBox* c : {CBIndexes, CBStock, CBAccounts}) {
+        c->setChecked(true);
+        c->setEnabled(false);
+    }
+}
+
 bool TSMaintF::run()
 {
     if (done_) return false;

@@ -37,6 +37,9 @@ public:
 
     // Runs the ticked steps; true when it finished (the result is kept for the caller).
     bool run();
+    bool completed() const { return done_; }
+    // Before a new year: numbers, item totals and account totals ticked and fixed.
+    void fixForNewYear();
     const admin::MaintenanceResult& result() const { return result_; }
 
 private:

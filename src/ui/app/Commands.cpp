@@ -9,6 +9,7 @@
 #include "ui/documents/OpeningStock.h"
 #include "ui/admin/FirmInfo.h"
 #include "ui/admin/Maintenance.h"
+#include "ui/admin/NewYear.h"
 #include "ui/accounting/Notice.h"
 #include "ui/accounting/Paid.h"
 #include "ui/accounting/Recpt.h"
@@ -135,7 +136,7 @@ const CommandDef table[] = {
     {M::Settings, backupMenu, "للســنـة الـحــالـيـة", "TCTablesF", "", "", 0, {}, G::None, openScreen<TCTablesF>},
     {M::Settings, backupMenu, "لجميـع السـنوات", "TKVBackF", "", "", 0, {}, G::None, openScreen<TKVBackF>},
     {M::Settings, "", "إخـتـيــار ســـنــة مـالـيــة", "TSelYearF", "", "", 0, {}, G::None, chooseYear},
-    {M::Settings, "", "فتـح سنة مالية جديدة", "TSNewYrF", "", "", 0, Right::T10, G::Message, nullptr},
+    {M::Settings, "", "فتـح سنة مالية جديدة", "TSNewYrF", "", "", 0, Right::T10, G::Message, openScreen<TSNewYrF>},
     {M::Settings, "", "بـيـــانـــات المنــشــــــأة", "TFirmInfoF", "", "", 0, {}, G::None, openScreen<TFirmInfoF>},
     {M::Settings, "", "إعــــدادات الـطــبــاعـة", "TPrtSetF", "", "", 0, Right::T12, G::Silent, openScreen<TPrtSetF>},
     {M::Settings, "", "إعـــــدادات الـنـظــــــام", "TBranchF", "", "", 0, {}, G::None, openScreen<TBranchF>},
