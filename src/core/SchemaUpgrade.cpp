@@ -130,6 +130,8 @@ void upgradeYearDatabase(db::Connection& year) {
         year.executeImmediate(QStringLiteral("CREATE TABLE CCENTG (CENTGNO Integer NOT NULL, CENTGNM Varchar(50), PRIMARY KEY (CENTGNO))"));
     addItemSearchTable(year);
     if (!hasTable(year, "OPENSTK")) year.executeImmediate(templateStatement(QStringLiteral("TABLE OPENSTK")));
+    if (!hasTable(year, "ZGT_STKCHK"))
+        year.executeImmediate(templateStatement(QStringLiteral("GLOBAL TEMPORARY TABLE ZGT_STKCHK")));
     addNumbering(year, "RECPT", "RVNO");
     addNumbering(year, "PAID", "PVNO");
     if (!hasTable(year, "NOTICE")) {

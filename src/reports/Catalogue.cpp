@@ -332,6 +332,26 @@ std::vector<ReportDef> build()
                                     }));
         c.push_back(std::move(r));
     }
+    {
+        // The physical count against the books, in whole packs: every item of the range with
+        // stock on the books, a count, or purchases this year.
+        ReportDef r;
+        r.className = QStringLiteral("TFStockRF");
+        r.title = QStringLiteral("تقرير المقارنة بالجرد الفعلي");
+        r.asks = AskItemRange;
+        r.exportable = true;
+        const QString n = QStringLiteral("case when s.QUNITS >= 1 then trunc(s.QUNITS) else 1 end");
+        r.sections.push_back(single({text("ITEMNO", "رقم الصـنف", 14), text("DESCR", "بـيـــان الـصــــــنــف", 30), text("UNIT", "الوحدة", 8),
+                                     money("QONH", "المخزون", false), money("FSTK", "الجرد", false), money("QTYBAL", "فرق الكمية", false)},
+                                    [n](const Parameters& p) {
+                                        return QStringLiteral("select ITEMNO, DESCR, UNIT, QONH, FSTK, FSTK - QONH as QTYBAL from ("
+                                                              "select s.ITEMNO, s.DESCR, s.UNIT, cast(cast(coalesce(s.ONHAND, 0) as numeric(18,6)) / %1 as numeric(18,2)) as QONH, "
+                                                              "cast(cast(coalesce(s.FSTOCK, 0) as numeric(18,6)) / %1 as numeric(18,2)) as FSTK from STOCK s "
+                                                              "where (s.ONHAND <> 0 or s.FSTOCK > 0 or s.QTYIN > 0)%2) order by ITEMNO")
+                                            .arg(n, itemRange(p));
+                                    }));
+        c.push_back(std::move(r));
+    }
     for (ReportDef& m : entries::salesmenReports()) c.push_back(std::move(m));
     for (ReportDef& m : entries::summaryReports()) c.push_back(std::move(m));
     return c;

@@ -1054,6 +1054,16 @@ CREATE GLOBAL TEMPORARY TABLE ZGT_ACSTAT (
 
 -- Movement of one item (document number TRNO, one quantity column per kind),
 -- also the list of counted items of the physical stock count (QTYIN = count).
+-- The count of selected items: this workstation's own list, kept until it is cleared or the
+-- program ends.
+CREATE GLOBAL TEMPORARY TABLE ZGT_STKCHK (
+  LNO        INTEGER NOT NULL,
+  TRDATE     DATE,
+  ITEMNO     VARCHAR(14),
+  QTYIN      NUMERIC(18,2),
+  CONSTRAINT PK_ZGT_STKCHK PRIMARY KEY (LNO)
+) ON COMMIT PRESERVE ROWS;
+
 CREATE GLOBAL TEMPORARY TABLE ZGT_ITMMOV (
   LNO        INTEGER,
   TRDATE     DATE,
