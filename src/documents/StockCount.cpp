@@ -1,5 +1,6 @@
 #include "documents/StockCount.h"
 #include "core/Session.h"
+#include "documents/PurchaseInvoice.h" // text::badQuantity
 #include "db/Connection.h"
 #include "tools/ListReport.h"
 

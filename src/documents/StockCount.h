@@ -49,7 +49,6 @@ void clearCheckedRows(core::Session& s);
 tools::Document layoutCheckedRows(const core::Session& s, const std::vector<CheckedRow>& rows);
 
 namespace text {
-inline QString badQuantity() { return QStringLiteral("الكمية غير صحيحة"); }
 inline QString askClearItem() { return QStringLiteral("هل تريد إلغاء الكميات المجرودة لهذا الصنف"); }
 inline QString askClearAll() { return QStringLiteral("هل تريد تفريغ ملف الجرد الفعلي"); }
 inline QString askClearList() { return QStringLiteral("هل تريد تفريغ ملف جرد الأصناف المختارة"); }

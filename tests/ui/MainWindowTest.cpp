@@ -96,7 +96,7 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
 {
     addOperator(opName, opPass);
     addOperator(QStringLiteral("مخزن"), opPass, {core::Right::R06});
-    enum class Expect { Nothing, Opens, NotAvailable, NoRights, AdminOnly };
+    enum class Expect { Nothing, Opens, NoRights, AdminOnly };
     struct Case {
         QString user;
         QString password;
@@ -112,9 +112,10 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
         // T09, with the message.
         {opName, opPass, "الأرصــــدة الافتـتــاحـيــة", Expect::NoRights},
         {admin, adminPassword(), "الأرصــــدة الافتـتــاحـيــة", Expect::Opens},
-        {admin, adminPassword(), "جـــرد أصــنـاف مخـتارة", Expect::NotAvailable},
+        {admin, adminPassword(), "جـــرد أصــنـاف مخـتارة", Expect::Opens},
         // Administrator only.
         {opName, opPass, "المقارنة بالجرد الفعلي", Expect::AdminOnly},
+        {admin, adminPassword(), "المقارنة بالجرد الفعلي", Expect::Opens},
         // No right needed.
         {opName, opPass, "بيـان ضريبة المبيعات", Expect::Opens},
     };
@@ -135,11 +136,6 @@ TEST_F(MainWindow, RightsDecideWhatACommandShows)
                     EXPECT_EQ(seen[0].objectName, QString::fromLatin1(d.screen));
                 }
             }
-            break;
-        case Expect::NotAvailable:
-            ASSERT_EQ(seen.size(), 1u);
-            EXPECT_EQ(seen[0].text, QString::fromUtf8(core::text::notAvailableYet()));
-            EXPECT_EQ(seen[0].title, QString::fromUtf8(c.caption).simplified());
             break;
         case Expect::NoRights:
             ASSERT_EQ(seen.size(), 1u);

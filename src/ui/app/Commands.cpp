@@ -7,6 +7,7 @@
 #include "ui/admin/Backup.h"
 #include "ui/admin/Branch.h"
 #include "ui/documents/OpeningStock.h"
+#include "ui/documents/StockCount.h"
 #include "ui/admin/FirmInfo.h"
 #include "ui/admin/Maintenance.h"
 #include "ui/admin/NewYear.h"
@@ -130,8 +131,8 @@ const CommandDef table[] = {
 
     // Settings.
     {M::Settings, "", "الأرصــــدة الافتـتــاحـيــة", "TOpenStkF", "", "", 0, Right::T09, G::Message, openScreen<TOpenStkF>},
-    {M::Settings, "", "المقارنة بالجرد الفعلي", "TFStockF", "", "", 0, {}, G::AdminOnly, nullptr},
-    {M::Settings, "", "جـــرد أصــنـاف مخـتارة", "TStkChkF", "", "", 0, {}, G::None, nullptr},
+    {M::Settings, "", "المقارنة بالجرد الفعلي", "TFStockF", "", "", 0, {}, G::AdminOnly, openScreen<TFStockF>},
+    {M::Settings, "", "جـــرد أصــنـاف مخـتارة", "TStkChkF", "", "", 0, {}, G::None, openScreen<TStkChkF>},
     {M::Settings, "", "صيـانة قواعد البيانات", "TSMaintF", "", "", 0, Right::T11, G::Message, openScreen<TSMaintF>},
     {M::Settings, backupMenu, "للســنـة الـحــالـيـة", "TCTablesF", "", "", 0, {}, G::None, openScreen<TCTablesF>},
     {M::Settings, backupMenu, "لجميـع السـنوات", "TKVBackF", "", "", 0, {}, G::None, openScreen<TKVBackF>},
