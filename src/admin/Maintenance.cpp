@@ -115,10 +115,24 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
 
     MaintenanceResult result;
     db::Transaction tr(*s.MainDB, tables);
-    const auto done = [&](MaintenanceStep step, const QElapsedTimer& clock) {
-        step.ms = clock.elapsed();
-        result.steps.push_back(step);
+    // Runs one step, timed, and reports it.
+    const auto run = [&](bool chosen, const std::function<MaintenanceStep()>& step) {
+        if (!chosen) return;
+        QElapsedTimer clock;
+        clock.start();
+        MaintenanceStep done = step();
+        done.ms = clock.elapsed();
+        result.steps.push_back(done);
         if (progress) progress(result.steps.back());
+    };
+    // A rebuild: the rows it corrected.
+    const auto rebuild = [&](const char* key, const char* caption, const char* what, int (*fn)(db::Transaction&)) {
+        return [&tr, key, caption, what, fn] {
+            MaintenanceStep step = stepOf(QString::fromLatin1(key), QString::fromUtf8(caption));
+            step.changed = fn(tr);
+            if (step.changed > 0) step.detail = QStringLiteral("%1 %2 corrected").arg(step.changed).arg(QString::fromLatin1(what));
+            return step;
+        };
     };
 
     // Rows with an empty key (a blank row left by an old import) are no one's.
@@ -127,35 +141,10 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
         tr.execute(QStringLiteral("delete from %1 where trim(%2) = ''").arg(QString::fromLatin1(table), QString::fromLatin1(key)));
 
     std::vector<std::pair<int core::Session::*, int>> shown;
-    if (options.numbers) {
-        QElapsedTimer clock;
-        clock.start();
-        done(numbers(tr, kinds, shown), clock);
-    }
-    if (options.stock) {
-        QElapsedTimer clock;
-        clock.start();
-        MaintenanceStep step = stepOf(QStringLiteral("stock"), QStringLiteral("صيانة ملفات المسـتودع"));
-        step.changed = masters::rebuildItemTotals(tr);
-        if (step.changed > 0) step.detail = QStringLiteral("%1 items corrected").arg(step.changed);
-        done(step, clock);
-    }
-    if (options.costs) {
-        QElapsedTimer clock;
-        clock.start();
-        MaintenanceStep step = stepOf(QStringLiteral("costs"), QStringLiteral("تحديث متوسط التكلفة"));
-        step.changed = masters::rebuildAverageCosts(tr);
-        if (step.changed > 0) step.detail = QStringLiteral("%1 item costs corrected").arg(step.changed);
-        done(step, clock);
-    }
-    if (options.accounts) {
-        QElapsedTimer clock;
-        clock.start();
-        MaintenanceStep step = stepOf(QStringLiteral("accounts"), QStringLiteral("صيانة حسابات العمـلاء"));
-        step.changed = masters::rebuildAccountTotals(tr);
-        if (step.changed > 0) step.detail = QStringLiteral("%1 accounts corrected").arg(step.changed);
-        done(step, clock);
-    }
+    run(options.numbers, [&] { return numbers(tr, kinds, shown); });
+    run(options.stock, rebuild("stock", "صيانة ملفات المسـتودع", "items", masters::rebuildItemTotals));
+    run(options.costs, rebuild("costs", "تحديث متوسط التكلفة", "item costs", masters::rebuildAverageCosts));
+    run(options.accounts, rebuild("accounts", "صيانة حسابات العمـلاء", "accounts", masters::rebuildAccountTotals));
     tr.commit();
     // The screens open at the last document of each kind.
     for (const auto& [field, number] : shown) s.*field = number;

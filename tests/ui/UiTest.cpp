@@ -150,6 +150,19 @@ void ScreenTest::SetUp()
     session->msg.load(0);
 }
 
+void DemoScreenTest::SetUp()
+{
+    uiApp();
+    folder_ = std::make_unique<DataFolder>(makeDataFolder(QStringLiteral("2026"), true));
+    session = openSession(*folder_);
+    session->msg.load(0);
+    session->UNM = QStringLiteral("ADMIN");
+    session->vAdmin = QStringLiteral("SV");
+    qputenv("KV_BACKUP_DIR", freshDir(QStringLiteral("backup")).toUtf8());
+}
+
+QString DemoScreenTest::value(const QString& sql) const { return scalarText(*session->MainDB, sql); }
+
 void ScreenTest::addOperator(const QString& name, const QString& password, std::initializer_list<core::Right> granted)
 {
     core::User u;

@@ -82,6 +82,16 @@ protected:
     void addOperator(const QString& name, const QString& password, std::initializer_list<core::Right> granted = {});
 };
 
+// A demo firm of its own for every test (for screens that change the year's data as a whole), a
+// session on it as the administrator, and a backup folder of its own.
+class DemoScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    QString value(const QString& sql) const; // on the open year
+    std::unique_ptr<DataFolder> folder_;
+    std::unique_ptr<core::Session> session;
+};
+
 // Handler for the login dialog: picks the user, types the password, presses OK.
 ModalScript::Handler logInAs(const QString& user, const QString& password);
 

@@ -16,18 +16,7 @@ using kv::test::ModalScript;
 
 namespace {
 
-class BackupScreens : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::uiApp();
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
-        session->msg.load(0);
-        qputenv("KV_BACKUP_DIR", test::freshDir(QStringLiteral("backup")).toUtf8());
-    }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
+class BackupScreens : public test::DemoScreenTest {
 };
 
 } // namespace

@@ -20,20 +20,7 @@ using kv::test::ModalScript;
 
 namespace {
 
-class MaintenanceScreen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::uiApp();
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
-        session->msg.load(0);
-        session->UNM = QStringLiteral("ADMIN");
-        session->vAdmin = QStringLiteral("SV");
-    }
-    QString value(const char* sql) { return test::scalarText(*session->MainDB, QString::fromLatin1(sql)); }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
+class MaintenanceScreen : public test::DemoScreenTest {
 };
 
 } // namespace

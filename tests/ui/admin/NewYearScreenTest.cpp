@@ -15,19 +15,7 @@ using kv::test::ModalScript;
 
 namespace {
 
-class NewYearScreen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::uiApp();
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
-        session->msg.load(0);
-        session->UNM = QStringLiteral("ADMIN");
-        session->vAdmin = QStringLiteral("SV");
-    }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
+class NewYearScreen : public test::DemoScreenTest {
 };
 
 } // namespace

@@ -17,18 +17,8 @@ using kv::test::ModalScript;
 
 namespace {
 
-class OpeningStockScreen : public ::testing::Test {
+class OpeningStockScreen : public test::DemoScreenTest {
 protected:
-    void SetUp() override
-    {
-        test::uiApp();
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
-        session->msg.load(0);
-        session->UNM = QStringLiteral("ADMIN");
-        session->vAdmin = QStringLiteral("SV");
-    }
-    QString value(const char* sql) { return test::scalarText(*session->MainDB, QString::fromUtf8(sql)); }
     // Types a row on the card and saves it; the boxes it raised.
     std::vector<test::SeenModal> typeRow(ui::TOpenStkF& w, const QString& item, const char* large, const char* small, const char* cost)
     {
@@ -41,8 +31,6 @@ protected:
         w.saveRow();
         return script.seen();
     }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
 };
 
 } // namespace

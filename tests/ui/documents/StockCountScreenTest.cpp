@@ -16,20 +16,7 @@ using kv::test::ModalScript;
 
 namespace {
 
-class CountScreens : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::uiApp();
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
-        session->msg.load(0);
-        session->UNM = QStringLiteral("ADMIN");
-        session->vAdmin = QStringLiteral("SV");
-    }
-    QString value(const QString& sql) { return test::scalarText(*session->MainDB, sql); }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
+class CountScreens : public test::DemoScreenTest {
 };
 
 } // namespace
