@@ -2,7 +2,6 @@
 #include "core/Paths.h"
 #include "core/Session.h"
 #include "db/Connection.h"
-#include "db/Service.h"
 #include "masters/AccountTotals.h"
 #include "masters/StockRules.h"
 #include <QDir>
@@ -97,20 +96,25 @@ BackupRun backupDatabaseFile(const core::Session& s, const QString& database, co
     const QString target = QDir(folder).filePath(fileName);
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    try {
-        if (s.mServer.isEmpty()) {
-            // The engine of this process has the database open: its backup service does the work.
-            db::BackupOptions o;
-            o.transportable = transportable;
-            db::backupDatabase({QString(), QString(), s.mPWord}, database, part, o, log);
-        } else {
-            QStringList args{QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-l"), QStringLiteral("-v")};
-            if (!transportable) args << QStringLiteral("-nt");
-            args << db::connectionName(s.mServer, database) << part;
-            r.error = runTool(s, args, log);
+    QStringList args{QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-l"), QStringLiteral("-v")};
+    if (!transportable) args << QStringLiteral("-nt");
+    args << db::connectionName(s.mServer, database) << part;
+    // The embedded engine keeps a database it has open to this process: the session lets go of
+    // it while the tool reads it, and takes it up again afterwards.
+    std::vector<db::Connection*> held;
+    if (s.mServer.isEmpty())
+        for (db::Connection* c : {s.MainDB.get(), s.FirmDB.get()})
+            if (c && c->isOpen() && QFileInfo(c->name()).canonicalFilePath() == QFileInfo(database).canonicalFilePath()) {
+                c->close();
+                held.push_back(c);
+            }
+    r.error = runTool(s, args, log);
+    for (db::Connection* c : held) {
+        try {
+            c->reopen();
+        } catch (const db::DbError& e) {
+            if (r.error.isEmpty()) r.error = e.text();
         }
-    } catch (const db::DbError& e) {
-        r.error = e.text();
     }
     if (r.error.isEmpty() && QFileInfo(part).size() <= 0) r.error = QStringLiteral("the backup file %1 was not written").arg(part);
     if (r.error.isEmpty()) {

@@ -7,10 +7,10 @@
 // (Saturday), so the last seven days are kept; the backups asked for are "AC<year>.FBK",
 // "AC.FBK" (the template) and "MAIN.FBK".
 //
-// How: a database of the embedded engine is backed up by the engine's backup service in this
-// process (which also has it open); a database on a server by the backup tool (gbak) reading it
-// over the network, credentials in the tool's environment, never on its command line. Either
-// is awaited and its outcome and file checked. Each file is written under a temporary name and
+// How: by the backup tool (gbak), awaited, its exit status and its file checked; a database on a
+// server is read over the network, the login in the tool's environment, never on its command
+// line; a database of the embedded engine is let go by the session's connections while the
+// tool has it, and taken up again after. Each file is written under a temporary name and
 // renamed over the previous one only when it is complete, so a failed run keeps the last good
 // copy.
 //

@@ -3,6 +3,7 @@
 // the unit split, the year's figures agreeing with their rules, and the switch; the refusals; and
 // a failure half way that leaves no file, no YEARS row and the old year open.
 #include "admin/NewYear.h"
+#include "documents/OpeningStock.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "masters/AccountTotals.h"
@@ -94,6 +95,13 @@ TEST_F(NewYear, CarriesTheYearOverAndSwitches)
         EXPECT_TRUE(masters::itemsOffTheirLines(tr).isEmpty());
     }
 
+    // The opening-stock screen's transfer takes the same rows from 2026 again, in one piece.
+    exec("delete from OPENSTK where ITEMNO = '10001'");
+    const documents::TransferRun transfer = documents::transferOpeningStock(*session, false);
+    ASSERT_TRUE(transfer.ok) << transfer.message.toStdString();
+    EXPECT_EQ(transfer.rows, positive.toInt());
+    EXPECT_EQ(value("select QTYIN || '/' || QTYIN2 || '/' || UCOST from OPENSTK where ITEMNO = '10001'"), QStringLiteral("2.00/6.00/18.00"));
+
     // Again: 2028 is free, but a file of that name is in the way.
     QFile block(folder_->dir + QStringLiteral("/AC2028.FDB"));
     ASSERT_TRUE(block.open(QIODevice::WriteOnly));
@@ -109,6 +117,11 @@ TEST_F(NewYear, CarriesTheYearOverAndSwitches)
 
 TEST_F(NewYear, AFailureHalfWayLeavesNothing)
 {
+    // No 2025 to transfer the opening stock from: the table stays as it is.
+    exec("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST) values ('10001', '2026-01-01', 1, 0, 12, 5)");
+    EXPECT_EQ(documents::transferOpeningStock(*session, false).message, QStringLiteral("لا توجد سنوات سابقة"));
+    EXPECT_EQ(value("select count(*) from OPENSTK"), QStringLiteral("1"));
+
     const QString yearsBefore = firm("select count(*) from YEARS");
     const admin::NewYearResult r = admin::openNewYear(*session, {}, [](const QString& step, int) {
         if (step == QLatin1String("STOCK")) throw std::runtime_error("the disk is full");
