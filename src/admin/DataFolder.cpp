@@ -1,4 +1,5 @@
 #include "admin/DataFolder.h"
+#include "core/Passwords.h"
 #include "admin/DemoDocuments.h"
 #include "core/Paths.h"
 #include "core/Rights.h"
@@ -57,11 +58,11 @@ QString parameterList(const QStringList& cols) {
 // which are "T" (the list is ignored when `flag` is already "T").
 void insertUser(Transaction& tr, const QString& name, const QString& password, const QString& flag,
                 const std::set<core::Right>& granted = {}) {
-    QStringList cols{QStringLiteral("USERNM"), QStringLiteral("USERID")};
+    QStringList cols{QStringLiteral("USERNM"), QStringLiteral("PWHASH")};
     for (int i = 0; i < core::RightCount; ++i) cols << core::rightColumn(core::rightAt(i));
     db::Query q(tr, QStringLiteral("insert into SUSERS (%1) values (%2)").arg(columnList(cols), parameterList(cols)));
     q.bind(QStringLiteral("USERNM"), name);
-    q.bind(QStringLiteral("USERID"), password);
+    q.bind(QStringLiteral("PWHASH"), core::hashPassword(password)); // never the password itself
     for (int i = 0; i < core::RightCount; ++i) {
         const core::Right r = core::rightAt(i);
         q.bind(core::rightColumn(r), granted.count(r) ? QStringLiteral("T") : flag);

@@ -192,6 +192,13 @@ const std::vector<Command>& commands() {
              "the latest or its database exists. Prints what it did and the time taken."),
          {{QStringLiteral("counted"), QString(), QStringLiteral("the counted quantities in place of the book ones")}},
          true, runNewYear},
+        {QStringLiteral("users"), QStringLiteral("migrate-passwords"),
+         QStringLiteral("store every operator's password as a hash at once"),
+         QStringLiteral(
+             "Operators' passwords are kept as salted PBKDF2-HMAC-SHA256 hashes. A row from an older\n"
+             "version still holds its password as typed until its user's next login; migrate-passwords\n"
+             "moves every such row into its hash now and prints how many it moved."),
+         {}, true, runUsers},
     };
     return list;
 }

@@ -49,5 +49,6 @@ int runMaintain(const Args& args, Io& io);
 int runBackup(const Args& args, Io& io);
 int runRestoreCheck(const Args& args, Io& io);
 int runNewYear(const Args& args, Io& io);
+int runUsers(const Args& args, Io& io);
 
 } // namespace kv::cli

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 #include "core/Paths.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "core/TextFiles.h"
@@ -130,6 +131,7 @@ Target openTarget(const Args& args) {
     }
     try {
         t.main = db::Connection::open({t.server, t.mainDb, QString(), QString()});
+        core::upgradeSystemDatabase(*t.main);
     } catch (const db::DbError& e) {
         throw CliError(QStringLiteral("cannot open %1: %2").arg(db::connectionName(t.server, t.mainDb), e.text()));
     }

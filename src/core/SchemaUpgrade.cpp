@@ -120,6 +120,12 @@ void addNumbering(db::Connection& c, const char* table, const char* column) {
 
 } // namespace
 
+void upgradeSystemDatabase(db::Connection& main) {
+    addColumn(main, "SUSERS", "PWHASH", "Varchar(120)", 0);
+    addColumn(main, "SUSERS", "PWFAILS", "Smallint", 0);
+    addColumn(main, "SUSERS", "PWFAILAT", "Timestamp", 0);
+}
+
 void upgradeYearDatabase(db::Connection& year) {
     addColumn(year, "CCENT", "CENTGNO", "Integer", 0);
     addColumn(year, "ACCT", "TEL2", "Varchar(22)", 6);

@@ -11,4 +11,8 @@ namespace kv::core {
 // one, and a second run changes nothing. Errors of the server (e.g. no right to alter) are thrown.
 void upgradeYearDatabase(db::Connection& year);
 
+// Adds what an older system database lacks: the operators' password hash and failed-login
+// columns of SUSERS (PWHASH, PWFAILS, PWFAILAT).
+void upgradeSystemDatabase(db::Connection& main);
+
 } // namespace kv::core

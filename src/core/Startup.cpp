@@ -24,6 +24,7 @@ std::optional<StartupError> Startup::openDatabases() {
     s_.mPWord = db::defaultDbPassword();
     try {
         s_.FirmDB = db::Connection::open({s_.mServer, s_.mIBMain, QString(), s_.mPWord});
+        upgradeSystemDatabase(*s_.FirmDB);
     } catch (const DbError& e) {
         return StartupError{e.text()};
     }

@@ -1,5 +1,10 @@
 #include "core/Users.h"
+#include "core/Passwords.h"
 #include "db/Connection.h"
+
+// Passwords were stored as typed in SUSERS.USERID, readable by anyone who could read MAIN.FDB.
+// They are kept as salted hashes now (core/Passwords.h); a row still holding a typed password
+// is moved over at its user's next login.
 
 namespace kv::core {
 
@@ -13,6 +18,11 @@ User readUser(const Query& q) {
     User u;
     u.USERNM = q.text(QStringLiteral("USERNM"));
     u.USERID = q.text(QStringLiteral("USERID"));
+    if (q.columnIndex(QStringLiteral("PWHASH")) >= 0) {
+        u.PWHASH = q.text(QStringLiteral("PWHASH")).trimmed();
+        u.PWFAILS = int(q.integer(QStringLiteral("PWFAILS")));
+        u.PWFAILAT = q.timestamp(QStringLiteral("PWFAILAT"));
+    }
     for (int i = 0; i < RightCount; ++i) u.rights.flag[size_t(i)] = q.text(rightColumn(rightAt(i)));
     return u;
 }
@@ -55,15 +65,24 @@ QString UserStore::save(const User& user, const QString& confirmation, bool isNe
     if (isNew && (user.USERNM == QStringLiteral("المشرف") || user.USERNM == QStringLiteral("Admin") ||
                   isReserved(user.USERNM)))
         return QStringLiteral("اسم المستخدم موجود مسبقا");
+    // A new user needs a password; on an edit, an empty one keeps the stored password.
+    const bool typed = !user.USERID.isEmpty();
+    if (isNew && !typed) return QStringLiteral("فضلا أدخل الرقم السري");
     if (user.USERID != confirmation) return QStringLiteral("كلمتي السر غير متوافقتين");
+    const QString hash = typed ? hashPassword(user.USERID) : QString();
     try {
         Transaction tr(*s_.FirmDB);
+        if (typed)
+            tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
+                       {{"H", hash}, {"N", user.USERNM}});
         if (!isNew && isReserved(user.USERNM)) {
-            // The reserved users keep their flags; only the password changes.
-            tr.execute(QStringLiteral("update SUSERS set USERID = :P where USERNM = :N"),
-                       {{"P", user.USERID}, {"N", user.USERNM}});
+            // The reserved users keep their flags; only the password changes (above).
         } else {
-            QString cols = QStringLiteral("USERNM, USERID"), vals = QStringLiteral(":USERNM, :USERID");
+            QString cols = QStringLiteral("USERNM"), vals = QStringLiteral(":USERNM");
+            if (isNew) {
+                cols += QStringLiteral(", PWHASH");
+                vals += QStringLiteral(", :PWHASH");
+            }
             for (int i = 0; i < RightCount; ++i) {
                 const QString c = rightColumn(rightAt(i));
                 cols += QStringLiteral(", ") + c;
@@ -72,7 +91,8 @@ QString UserStore::save(const User& user, const QString& confirmation, bool isNe
             const QString sql = isNew ? QStringLiteral("insert into SUSERS (%1) values (%2)").arg(cols, vals)
                                       : QStringLiteral("update or insert into SUSERS (%1) values (%2) matching (USERNM)").arg(cols, vals);
             Query q(tr, sql);
-            q.bind("USERNM", user.USERNM).bind("USERID", user.USERID);
+            q.bind("USERNM", user.USERNM);
+            if (isNew) q.bind("PWHASH", hash);
             for (int i = 0; i < RightCount; ++i) {
                 const QString f = user.rights.flag[size_t(i)] == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("F");
                 q.bind(rightColumn(rightAt(i)), f);
@@ -106,18 +126,18 @@ QString UserStore::changePassword(const QString& current, const QString& fresh, 
         return QString::fromUtf8(text);
     };
     const auto me = find(s_.UNM);
-    if (!me || me->USERID != current) return fail(0, "الرقم السري غير صحيح");
+    if (!me || current.isEmpty() || !checkLogin(me, current).ok) return fail(0, "الرقم السري غير صحيح");
     if (fresh.trimmed().isEmpty()) return fail(1, "فضلا أدخل الرقم السري");
     if (fresh.trimmed() != confirm.trimmed()) return fail(2, "كلمتي السر غير متوافقتين");
     try {
         Transaction tr(*s_.FirmDB);
-        tr.execute(QStringLiteral("update SUSERS set USERID = :P where USERNM = :N"), {{"P", fresh}, {"N", s_.UNM}});
+        tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
+                   {{"H", hashPassword(fresh)}, {"N", s_.UNM}});
         tr.commit();
     } catch (const DbError& e) {
         if (field) *field = 1;
         return busyOr(s_, e);
     }
-    s_.UID = fresh;
     return {};
 }
 
@@ -131,7 +151,9 @@ LoginCheck checkLogin(const std::optional<User>& chosen, const QString& password
         r.focusPassword = true;
         return r;
     }
-    if (password != chosen->USERID) {
+    const bool right = !chosen->PWHASH.isEmpty() ? verifyPassword(password, chosen->PWHASH)
+                                                 : !chosen->USERID.isEmpty() && password == chosen->USERID;
+    if (!right) {
         r.message = QStringLiteral("الرقم السري غير صحيح");
         r.focusPassword = r.clearPassword = true;
         return r;
@@ -140,9 +162,61 @@ LoginCheck checkLogin(const std::optional<User>& chosen, const QString& password
     return r;
 }
 
+LoginCheck UserStore::logIn(const QString& name, const QString& password, const QDateTime& now) {
+    std::optional<User> u = find(name);
+    LoginCheck r;
+    if (u && !password.isEmpty() && u->PWFAILAT.isValid()) {
+        // Several wrong passwords in a row: the next attempt waits.
+        const qint64 remaining = qint64(loginDelaySeconds(u->PWFAILS)) - u->PWFAILAT.secsTo(now);
+        if (remaining > 0) {
+            r.waitSeconds = int(remaining);
+            r.message = QStringLiteral("حاول مرة أخرى بعد %1 ثانية").arg(remaining);
+            r.focusPassword = true;
+            return r;
+        }
+    }
+    r = checkLogin(u, password);
+    if (!u || password.isEmpty()) return r;
+    try {
+        Transaction tr(*s_.FirmDB);
+        if (!r.ok) {
+            tr.execute(QStringLiteral("update SUSERS set PWFAILS = coalesce(PWFAILS, 0) + 1, PWFAILAT = :T where USERNM = :N"),
+                       {{"T", now}, {"N", u->USERNM}});
+        } else if (u->PWHASH.isEmpty()) {
+            // A password still stored as typed goes into its hash now.
+            u->PWHASH = hashPassword(password);
+            u->USERID.clear();
+            tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
+                       {{"H", u->PWHASH}, {"N", u->USERNM}});
+        } else if (u->PWFAILS != 0 || u->PWFAILAT.isValid()) {
+            tr.execute(QStringLiteral("update SUSERS set PWFAILS = 0, PWFAILAT = null where USERNM = :N"), {{"N", u->USERNM}});
+        }
+        tr.commit();
+    } catch (const DbError& e) {
+        // Another workstation logging the same user in at this moment: the count waits for the next attempt.
+        if (!e.isBusy()) throw;
+    }
+    if (r.ok) r.user = u;
+    return r;
+}
+
+int UserStore::migratePasswords() {
+    Transaction tr(*s_.FirmDB);
+    std::vector<std::pair<QString, QString>> typed;
+    {
+        Query q(tr, QStringLiteral("select USERNM, USERID from SUSERS where coalesce(PWHASH, '') = '' and coalesce(USERID, '') <> ''"));
+        q.execute();
+        while (q.next()) typed.emplace_back(q.text(QStringLiteral("USERNM")), q.text(QStringLiteral("USERID")));
+    }
+    for (const auto& [name, password] : typed)
+        tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null where USERNM = :N"), {{"H", hashPassword(password)}, {"N", name}});
+    tr.commit();
+    return int(typed.size());
+}
+
 void applyLogin(Session& s, const User& user) {
     s.vAdmin = adminClassFor(user.USERNM);
-    s.UID = user.USERID;
+    s.UID.clear(); // no password is kept in memory
     s.UNM = user.USERNM;
     s.rights = user.rights;
     s.SalOnly = 1;

@@ -265,7 +265,11 @@ TEST(Kvadmin, DemoFirmHasItsDataAndAnOperator) {
 
     EXPECT_EQ(grantedRights(tr, QStringLiteral("<المشرف>")), QStringLiteral("all"));
     EXPECT_EQ(grantedRights(tr, QStringLiteral("سالم")), QStringLiteral("T05 T07 T16 R04 R14"));
-    EXPECT_EQ(row(tr, QStringLiteral("select USERID from SUSERS where USERNM = 'سالم'"))["USERID"], QStringLiteral("1111"));
+    // Passwords are stored as hashes, never as typed.
+    auto salem = row(tr, QStringLiteral("select coalesce(USERID, '') as USERID, PWHASH from SUSERS where USERNM = 'سالم'"));
+    EXPECT_EQ(salem["USERID"], QString());
+    EXPECT_TRUE(salem["PWHASH"].startsWith(QStringLiteral("pbkdf2-sha256$"))) << salem["PWHASH"].toStdString();
+    EXPECT_FALSE(salem["PWHASH"].contains(QStringLiteral("1111")));
     EXPECT_EQ(row(tr, QStringLiteral("select count(*) as N from REPINFO where USERNM = '<المشرف>'"))["N"], QStringLiteral("1"));
 }
 

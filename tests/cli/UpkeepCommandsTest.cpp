@@ -87,3 +87,21 @@ TEST(NewYearCommand, OpensTheNextYear)
     EXPECT_EQ(old.status, 1);
     EXPECT_TRUE(old.err.contains(QStringLiteral("يجب الانتقال إلى السنة الأخيرة أولا"))) << old.err.toStdString();
 }
+
+TEST(UsersCommand, MigratePasswords)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    {
+        auto main = db::Connection::open({QString(), f.mainDb(), {}, {}});
+        db::Transaction tr(*main);
+        tr.execute(QStringLiteral("insert into SUSERS (USERNM, USERID) values ('قديم', '4444')"));
+        tr.commit();
+    }
+    const QStringList db{QStringLiteral("--data"), f.dir};
+    const test::Ran r = test::runKvadmin(QStringList{QStringLiteral("users"), QStringLiteral("migrate-passwords")} + db);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("moved 1 password"))) << r.out.toStdString();
+    auto main = db::Connection::open({QString(), f.mainDb(), {}, {}});
+    EXPECT_EQ(test::scalarText(*main, QStringLiteral("select count(*) from SUSERS where coalesce(USERID, '') <> '' or coalesce(PWHASH, '') = ''")),
+              QStringLiteral("0"));
+}

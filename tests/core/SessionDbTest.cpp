@@ -4,6 +4,7 @@
 #include "core/SchemaUpgrade.h"
 #include "core/Services.h"
 #include "core/Startup.h"
+#include "core/Passwords.h"
 #include "core/Users.h"
 #include "db/Script.h"
 #include <QFile>
@@ -232,7 +233,7 @@ TEST(Users, MaintenanceRules) {
     a.USERID = QStringLiteral("4321");
     EXPECT_EQ(users.save(a, a.USERID, false), QString());
     EXPECT_EQ(users.find(adminName())->rights[Right::T09], QStringLiteral("T"));
-    EXPECT_EQ(users.find(adminName())->USERID, QStringLiteral("4321"));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("4321"), users.find(adminName())->PWHASH));
     EXPECT_EQ(users.remove(adminName()), QStringLiteral("لا يمكن إلغاء اسم المشرف"));
     EXPECT_EQ(users.remove(QStringLiteral("خالد")), QString());
     EXPECT_FALSE(users.find(QStringLiteral("خالد")));
@@ -248,7 +249,7 @@ TEST(Users, MaintenanceRules) {
     EXPECT_EQ(users.changePassword(QStringLiteral("1111"), QStringLiteral("22"), QStringLiteral("23"), &field), QStringLiteral("كلمتي السر غير متوافقتين"));
     EXPECT_EQ(field, 2);
     EXPECT_EQ(users.changePassword(QStringLiteral("1111"), QStringLiteral("22"), QStringLiteral("22"), &field), QString());
-    EXPECT_EQ(users.find(u.USERNM)->USERID, QStringLiteral("22"));
+    EXPECT_TRUE(verifyPassword(QStringLiteral("22"), users.find(u.USERNM)->PWHASH));
 }
 
 TEST(Services, DefaultDatesLastJournalNumberAndDocumentDate) {

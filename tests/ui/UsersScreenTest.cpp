@@ -1,6 +1,7 @@
 // The operators screen: reserved names, flags written by the check boxes, the administrator row.
 #include "UiTest.h"
 
+#include "core/Passwords.h"
 #include "core/Users.h"
 #include "ui/core/SUsers.h"
 
@@ -48,7 +49,8 @@ TEST_F(OperatorsScreen, AddingRefusesReservedNamesAndSavesTheTickedFlags)
 
     const auto saved = core::UserStore(*session).find(QStringLiteral("سالم"));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->USERID, QStringLiteral("12"));
+    EXPECT_TRUE(core::verifyPassword(QStringLiteral("12"), saved->PWHASH));
+    EXPECT_TRUE(saved->USERID.isEmpty());
     EXPECT_EQ(saved->rights[core::Right::R06], QStringLiteral("T"));
     EXPECT_EQ(saved->rights[core::Right::T09], QStringLiteral("T"));
     EXPECT_NE(saved->rights[core::Right::T01], QStringLiteral("T"));
@@ -69,8 +71,12 @@ TEST_F(OperatorsScreen, TheAdministratorKeepsItsFlagsAndCannotBeDeleted)
     ASSERT_EQ(screen.mode(), ui::TSUsersF::Mode::Editing);
     EXPECT_FALSE(screen.flagBox(core::Right::T01)->isEnabled());
     EXPECT_TRUE(screen.findChild<QLineEdit*>(QStringLiteral("DBEName"))->isReadOnly());
-    EXPECT_EQ(screen.findChild<QLineEdit*>(QStringLiteral("EdtConfirm"))->text(), adminPassword());
-    screen.cancelEdit();
+    // The password is not shown (only its hash is stored); left empty, the edit keeps it.
+    EXPECT_EQ(screen.findChild<QLineEdit*>(QStringLiteral("EdtConfirm"))->text(), QString());
+    EXPECT_EQ(screen.findChild<QLineEdit*>(QStringLiteral("DBEPass"))->text(), QString());
+    screen.saveUser();
+    EXPECT_EQ(screen.mode(), ui::TSUsersF::Mode::Browse);
+    EXPECT_TRUE(core::UserStore(*session).logIn(core::adminName(), adminPassword()).ok);
 
     ModalScript script;
     script.then(ModalScript::ok());

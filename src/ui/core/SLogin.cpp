@@ -81,10 +81,8 @@ TSLoginF::TSLoginF(core::Session& session, QWidget* parent)
 
 void TSLoginF::okClicked()
 {
-    std::optional<core::User> chosen;
-    if (DBLCUsers->currentIndex() >= 0)
-        chosen = core::UserStore(s_).find(DBLCUsers->currentText());
-    const core::LoginCheck check = core::checkLogin(chosen, EdtPW->text());
+    const core::LoginCheck check = DBLCUsers->currentIndex() >= 0 ? core::UserStore(s_).logIn(DBLCUsers->currentText(), EdtPW->text())
+                                                                  : core::checkLogin(std::nullopt, EdtPW->text());
     if (!check.ok) {
         if (!check.message.isEmpty())
             showError(this, check.message);
@@ -97,7 +95,7 @@ void TSLoginF::okClicked()
         return;
     }
     vClose_ = false;
-    user_ = chosen;
+    user_ = check.user;
     accept();
 }
 

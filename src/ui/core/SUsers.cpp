@@ -250,7 +250,7 @@ void TSUsersF::showCurrent()
 {
     const core::User* u = currentUser();
     DBEName->setText(u ? u->USERNM : QString());
-    DBEPass->setText(u ? u->USERID : QString());
+    DBEPass->clear(); // passwords are not kept readable: an empty box on an edit keeps the password
     for (const auto& [flag, box] : boxes_)
         box->setChecked(u && (*u).rights[flag] == granted);
     if (nav_.position() >= 0 && DBGUsers->currentRow() != nav_.position())
@@ -295,7 +295,8 @@ void TSUsersF::editUser()
     if (mode_ != Mode::Browse || !currentUser())
         return;
     setMode(Mode::Editing);
-    EdtConfirm->setText(currentUser()->USERID);
+    DBEPass->clear();
+    EdtConfirm->clear();
     DBEPass->setFocus();
 }
 
