@@ -17,6 +17,7 @@ std::unique_ptr<core::Session> openAdminSession(const Args& args)
     s->mIBMain = t.mainDb;
     s->mIBPath = t.dataDir;
     s->MainDB = t.openYear();
+    core::upgradeYearDatabase(*s->MainDB); // as the program's start-up does
     s->FirmDB = std::move(t.main);
     core::Startup st(*s);
     st.loadFirmSettings();

@@ -26,7 +26,7 @@ int openingStock(const Args& args, Io& io, bool post)
     clock.start();
     const documents::OpeningRun r = post ? documents::postOpeningStock(*s) : documents::unpostOpeningStock(*s);
     if (!r.ok) {
-        io.err << "kvadmin: " << r.message << '\n';
+        io.err << "kvadmin: " << r.message << (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QLatin1Char(')')) << '\n';
         return 1;
     }
     if (post)

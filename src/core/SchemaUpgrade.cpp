@@ -52,6 +52,15 @@ bool hasProcedure(db::Connection& c, const QString& procedure) {
     return q.next();
 }
 
+// The field type of a column (RDB$FIELD_TYPE: 7 SMALLINT, 8 INTEGER), 0 when there is none.
+int columnType(db::Connection& c, const char* table, const char* column) {
+    Transaction tr(c);
+    Query q(tr, QStringLiteral("select f.RDB$FIELD_TYPE as T from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                               "where r.RDB$RELATION_NAME = :T and r.RDB$FIELD_NAME = :C"));
+    q.bind("T", QString::fromLatin1(table)).bind("C", QString::fromLatin1(column)).execute();
+    return q.next() ? int(q.integer(QStringLiteral("T"))) : 0;
+}
+
 int columnCount(db::Connection& c, const char* table) {
     Transaction tr(c);
     Query q(tr, QStringLiteral("select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T"));
@@ -136,6 +145,21 @@ void upgradeYearDatabase(db::Connection& year) {
         year.executeImmediate(QStringLiteral("CREATE TABLE CCENTG (CENTGNO Integer NOT NULL, CENTGNM Varchar(50), PRIMARY KEY (CENTGNO))"));
     addItemSearchTable(year);
     if (!hasTable(year, "OPENSTK")) year.executeImmediate(templateStatement(QStringLiteral("TABLE OPENSTK")));
+    // Purchase invoice 1, the opening stock, has a line per item: more than a SMALLINT counts.
+    // The key holds the column, so it goes and comes back around the change.
+    if (columnType(year, "TRANS1D", "LNO") == 7) {
+        QString key;
+        {
+            Transaction tr(year);
+            Query q(tr, QStringLiteral("select trim(RDB$CONSTRAINT_NAME) as N from RDB$RELATION_CONSTRAINTS "
+                                       "where RDB$RELATION_NAME = 'TRANS1D' and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+            q.execute();
+            if (q.next()) key = q.text(QStringLiteral("N"));
+        }
+        if (!key.isEmpty()) year.executeImmediate(QStringLiteral("ALTER TABLE TRANS1D DROP CONSTRAINT \"%1\"").arg(key));
+        year.executeImmediate(QStringLiteral("ALTER TABLE TRANS1D ALTER LNO TYPE INTEGER"));
+        year.executeImmediate(QStringLiteral("ALTER TABLE TRANS1D ADD CONSTRAINT PK_TRANS1D PRIMARY KEY (INVIN, LNO)"));
+    }
     if (!hasTable(year, "ZGT_STKCHK"))
         year.executeImmediate(templateStatement(QStringLiteral("GLOBAL TEMPORARY TABLE ZGT_STKCHK")));
     addNumbering(year, "RECPT", "RVNO");

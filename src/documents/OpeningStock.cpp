@@ -181,6 +181,7 @@ OpeningRun postOpeningStock(core::Session& s)
         tr.commit();
     } catch (const db::DbError& e) {
         r.message = e.isBusy() ? s.msg.mInUse : text::postFailed();
+        r.detail = e.text();
         return r;
     }
     r.ok = true;
@@ -230,6 +231,7 @@ OpeningRun unpostOpeningStock(core::Session& s)
         r.lines = int(lines.size());
     } catch (const db::DbError& e) {
         r.message = e.isBusy() ? s.msg.mInUse : text::postFailed();
+        r.detail = e.text();
         return r;
     }
     r.ok = true;

@@ -51,6 +51,7 @@ bool deleteOpeningRow(core::Session& s, const QString& itemNo);
 struct OpeningRun {
     bool ok = false;
     QString message;     // the refusal or "تم الإجـراء"
+    QString detail;      // a failure's database error, for the log
     int lines = 0;
     core::Money amount;  // the voucher's value
 };

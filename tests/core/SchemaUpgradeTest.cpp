@@ -62,6 +62,10 @@ TEST(SchemaUpgrade, GivesAnOlderYearTheItemSearchTableFilledFromItsItems) {
     EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM NOTICE"), 0);
     EXPECT_EQ(count(*c, "EXECUTE PROCEDURE SPNOTICE"), 0);
 
+    // Purchase lines are numbered beyond a SMALLINT (the opening stock has a line per item).
+    run(*c, {"INSERT INTO TRANS1D (INVIN, LNO) VALUES (1, 50000)"});
+    EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_TRANS1D'"), 1);
+
     core::upgradeYearDatabase(*c); // a second run changes nothing
     EXPECT_EQ(searchRows(*c), filled);
     EXPECT_EQ(count(*c, "SELECT GEN_ID(RVNO_GEN, 0) FROM RDB$DATABASE"), 42);

@@ -386,7 +386,7 @@ CREATE INDEX IX_TRANS1_ACCTNO ON TRANS1 (ACCTNO);
 -- Purchase invoice lines, UCOST being the landed unit cost in local currency.
 CREATE TABLE TRANS1D (
   INVIN      INTEGER NOT NULL,
-  LNO        SMALLINT NOT NULL,
+  LNO        INTEGER NOT NULL,  -- the opening stock (invoice 1) has a line per item
   TRDATE     DATE,
   ITEMNO     VARCHAR(14),
   MFRID      SMALLINT,
