@@ -19,7 +19,12 @@
 #include "reports/Catalogue.h"
 #include "ui/reports/Report.h"
 #include "ui/accounting/Recpt.h"
+#include "ui/admin/Backup.h"
 #include "ui/admin/Branch.h"
+#include "ui/admin/Maintenance.h"
+#include "ui/admin/NewYear.h"
+#include "ui/documents/OpeningStock.h"
+#include "ui/documents/StockCount.h"
 #include "ui/admin/FirmInfo.h"
 #include "ui/documents/QtyReq.h"
 #include "ui/documents/Quot.h"
@@ -265,7 +270,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
                                            std::pair<const char*, std::function<QDialog*(core::Session&)>>{
                                                "TSPFinR2F", [](core::Session& s) -> QDialog* {
                                                    return new ui::TReportF(s, *reports::findReport(QStringLiteral("TSPFinR2F")));
-                                               }}),
+                                               }},
+                                           screen<ui::TOpenStkF>("TOpenStkF"), screen<ui::TFStockF>("TFStockF"),
+                                           screen<ui::TStkChkF>("TStkChkF"), screen<ui::TSMaintF>("TSMaintF"),
+                                           screen<ui::TCTablesF>("TCTablesF"), screen<ui::TKVBackF>("TKVBackF"),
+                                           // Last: it may open the next year, which the screens after it would work in.
+                                           screen<ui::TSNewYrF>("TSNewYrF")),
                          [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace

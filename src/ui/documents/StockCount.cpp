@@ -12,6 +12,7 @@
 #include "ui/reports/Report.h"
 #include "ui/tools/Printing.h"
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -247,8 +248,7 @@ TStkChkF::TStkChkF(core::Session& session, QWidget* parent) : QDialog(parent), s
     top->addWidget(Grid, 1);
     connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (filling_ || (column != CItem && column != CCount)) return;
-        // Written once the editor is closed: no box opens inside its commit.
-        QTimer::singleShot(0, this, [this, row] { guarded(this, &s_, [this, row] { commitRow(row); }); });
+        queueCommit(row);
     });
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, guard(this, [this] { searchItem(); }));
@@ -324,8 +324,41 @@ bool TStkChkF::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TStkChkF::queueCommit(int row)
+{
+    if (queued_.contains(row)) return;
+    queued_.insert(row);
+    QTimer::singleShot(0, this, [this, row] { runQueued(row); });
+}
+
+void TStkChkF::runQueued(int row)
+{
+    if (!queued_.contains(row)) return; // written already (finishEditing)
+    if (editorOpen()) {
+        QTimer::singleShot(50, this, [this, row] { runQueued(row); });
+        return;
+    }
+    queued_.remove(row);
+    guarded(this, &s_, [this, row] { commitRow(row); });
+}
+
+bool TStkChkF::editorOpen() const
+{
+    const QWidget* f = QApplication::focusWidget();
+    return f && f->parentWidget() == Grid->viewport();
+}
+
+void TStkChkF::finishEditing()
+{
+    if (editorOpen()) Grid->setFocus(); // the editor commits and closes as it loses the focus
+    const QList<int> rows = queued_.values();
+    queued_.clear();
+    for (int row : rows) commitRow(row);
+}
+
 void TStkChkF::searchItem()
 {
+    finishEditing();
     TItmSrchF search(s_, this);
     if (search.exec() != QDialog::Accepted || !search.chosenItem()) return;
     const int row = std::max(Grid->currentRow(), 0);
@@ -339,6 +372,7 @@ void TStkChkF::searchItem()
 
 void TStkChkF::print()
 {
+    finishEditing();
     const std::vector<documents::CheckedRow> rows = documents::checkedRows(s_);
     if (rows.empty()) {
         showInformation(this, s_.msg.mNoEnt);
@@ -349,6 +383,7 @@ void TStkChkF::print()
 
 void TStkChkF::clearList()
 {
+    finishEditing();
     if (!askYesNo(this, ct::askClearList())) return;
     documents::clearCheckedRows(s_);
     reload();

@@ -8,6 +8,7 @@
 #include "ui/common/Browse.h"
 #include <QDialog>
 #include <QList>
+#include <QSet>
 
 class QAction;
 class QLineEdit;
@@ -73,7 +74,15 @@ protected:
 private:
     void showRow(int row, const documents::CheckedRow& r);
     core::Session& s_;
+    // A row edited is written in a step of its own, once its editor is closed and no other is
+    // open: never inside the editor's commit. A row waits there once, however often it changed.
+    void queueCommit(int row);
+    void runQueued(int row);
+    bool editorOpen() const;
+    void finishEditing(); // closes an open editor and writes what waits
+
     QList<int> lnos_; // the work table's row behind each grid row, 0 for one not written yet
+    QSet<int> queued_;
     bool filling_ = false;
 };
 
