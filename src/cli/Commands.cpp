@@ -222,6 +222,7 @@ void printOptions(QTextStream& s, const std::vector<OptionSpec>& specs) {
 void printEnvironment(QTextStream& s) {
     s << "Environment:\n"
          "  KV_CONFIG_DIR            folder of AcDb.txt (read when --data is not given)\n"
+         "  KV_BACKUP_DIR            backup folder of backup without DIR (default ~/KVBackup)\n"
          "  ISC_USER, ISC_PASSWORD   database login instead of SYSDBA and the program's password\n";
 }
 
