@@ -15,6 +15,22 @@ int Parameters::choice(const QString& key, int otherwise) const
 
 namespace entries {
 
+ReportDef entry(const char* cls, const char* title, unsigned asks, std::optional<core::Right> right)
+{
+    ReportDef r;
+    r.className = QString::fromLatin1(cls);
+    r.title = QString::fromUtf8(title);
+    r.asks = asks;
+    r.right = right;
+    return r;
+}
+
+std::function<QString(const Parameters&)> sql(const char* text)
+{
+    const QString s = QString::fromUtf8(text);
+    return [s](const Parameters&) { return s; };
+}
+
 Field textField(const char* name, const char* caption, int width) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Text, width}; }
 Field wholeField(const char* name, const char* caption, int width) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Integer, width}; }
 Field dateField(const char* name, const char* caption) { return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Date, 10}; }

@@ -25,6 +25,11 @@ std::vector<ReportDef> dailyReports();    // TDaily2F, TDaily3F
 // a salesman's customers' balances, one item's figures, the brief stock valuation.
 std::vector<ReportDef> summaryReports(); // TDaily1F, TAcRep2F, TSalComF, TSalCol2F, TSalDRF, TItmSumF, TOnScrnF
 
+// An entry with its class name, title (UTF-8), parameters and right.
+ReportDef entry(const char* cls, const char* title, unsigned asks, std::optional<core::Right> right = std::nullopt);
+// A statement that does not depend on the parameters' values (UTF-8).
+std::function<QString(const Parameters&)> sql(const char* text);
+
 // Field helpers shared by the entry files.
 Field textField(const char* name, const char* caption, int width = 0);
 Field wholeField(const char* name, const char* caption, int width = 8);

@@ -6,25 +6,6 @@
 
 namespace kv::reports::entries {
 
-namespace {
-
-ReportDef entry(const char* cls, const char* title, unsigned asks)
-{
-    ReportDef r;
-    r.className = QString::fromLatin1(cls);
-    r.title = QString::fromUtf8(title);
-    r.asks = asks;
-    return r;
-}
-
-std::function<QString(const Parameters&)> sql(const char* text)
-{
-    const QString s = QString::fromUtf8(text);
-    return [s](const Parameters&) { return s; };
-}
-
-} // namespace
-
 std::vector<ReportDef> salesmenReports()
 {
     std::vector<ReportDef> out;

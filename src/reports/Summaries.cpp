@@ -8,26 +8,6 @@
 
 namespace kv::reports::entries {
 
-namespace {
-
-ReportDef entry(const char* cls, const char* title, unsigned asks, std::optional<core::Right> right = std::nullopt)
-{
-    ReportDef r;
-    r.className = QString::fromLatin1(cls);
-    r.title = QString::fromUtf8(title);
-    r.asks = asks;
-    r.right = right;
-    return r;
-}
-
-std::function<QString(const Parameters&)> sql(const char* text)
-{
-    const QString s = QString::fromUtf8(text);
-    return [s](const Parameters&) { return s; };
-}
-
-} // namespace
-
 std::vector<ReportDef> summaryReports()
 {
     std::vector<ReportDef> out;

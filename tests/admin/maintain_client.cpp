@@ -8,7 +8,7 @@
 // Exit status: 0 the run finished, 1 bad arguments or no connection, 2 the run failed.
 #include "admin/Maintenance.h"
 #include "core/Session.h"
-#include "core/Startup.h"
+#include "support/ServerFirm.h"
 #include "db/Error.h"
 #include <QCoreApplication>
 #include <QThread>
@@ -25,16 +25,9 @@ int main(int argc, char** argv)
         return 1;
     }
     core::Session s;
-    s.mServer = args[1];
-    s.mIBMain = args[2];
-    s.mIBPath = args[2].left(args[2].lastIndexOf(QLatin1Char('/')));
-    core::Startup st(s);
-    if (auto e = st.openDatabases()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e->message));
-        return 1;
-    }
-    if (auto e = st.finish()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e->message));
+    QString error;
+    if (!test::startWorkstation(s, args[1], args[2], &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     try {

@@ -18,7 +18,7 @@
 // Exit status: 0 all saved, 1 bad arguments or no connection, 2 a line or the save was refused
 // (its message on standard error).
 #include "core/Session.h"
-#include "core/Startup.h"
+#include "support/ServerFirm.h"
 #include "accounting/Posting.h"
 #include "documents/DocumentKind.h"
 #include "documents/PurchaseInvoice.h"
@@ -64,21 +64,13 @@ int main(int argc, char** argv)
         return 1;
     }
     core::Session s;
-    s.mServer = args[1];
-    s.mIBMain = args[2];
-    const QString main = args[2];
-    s.mIBPath = main.left(std::max(main.lastIndexOf(QLatin1Char('/')), main.lastIndexOf(QLatin1Char('\\'))));
     const QString acctNo = args[3];
     const int count = args[4].toInt();
     const QStringList items = args.mid(5);
 
-    core::Startup st(s);
-    if (auto e = st.openDatabases()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e->message));
-        return 1;
-    }
-    if (auto e = st.finish()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e->message));
+    QString error;
+    if (!test::startWorkstation(s, args[1], args[2], &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     s.msg.load(0);

@@ -27,4 +27,16 @@ std::unique_ptr<ServerFirm> serverFirm(const Server& srv)
     return f;
 }
 
+bool startWorkstation(core::Session& s, const QString& server, const QString& mainDb, QString* error)
+{
+    s.mServer = server;
+    s.mIBMain = mainDb;
+    s.mIBPath = mainDb.left(std::max(mainDb.lastIndexOf(QLatin1Char('/')), mainDb.lastIndexOf(QLatin1Char('\\'))));
+    core::Startup st(s);
+    auto e = st.openDatabases();
+    if (!e) e = st.finish();
+    if (e && error) *error = e->message;
+    return !e;
+}
+
 } // namespace kv::test

@@ -15,4 +15,8 @@ struct ServerFirm {
 // nullptr when the folder could not be made or opened.
 std::unique_ptr<ServerFirm> serverFirm(const Server& srv);
 
+// A workstation's start-up on the system database `mainDb` of `server` (the test clients' own
+// processes); the start-up's message in *error and an empty session on failure.
+bool startWorkstation(core::Session& s, const QString& server, const QString& mainDb, QString* error);
+
 } // namespace kv::test

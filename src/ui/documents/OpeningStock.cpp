@@ -82,13 +82,7 @@ TOpenStkF::TOpenStkF(core::Session& session, QWidget* parent) : QDialog(parent),
     auto* grid = new QGridLayout;
     int row = 0;
     const auto field = [&](const char* name, const QString& caption, bool figure, int chars) {
-        auto* e = new QLineEdit(card);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 20);
-        if (figure) prepareFigureEdit(e);
-        grid->addWidget(masters_ui::fieldLabel(caption, card), row, 0);
-        grid->addWidget(e, row++, 1);
-        return e;
+        return masters_ui::cardField(grid, row, card, name, caption, figure, chars);
     };
     DBEBalDate = field("DBEBalDate", QStringLiteral("تـــاريــخ الأرصـــــــدة"), true, 10);
     DBEItemNo = field("DBEItemNo", QStringLiteral("رقـــــم الــصــــــــنــــف"), false, 14);

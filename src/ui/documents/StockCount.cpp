@@ -1,4 +1,5 @@
 #include "ui/documents/StockCount.h"
+#include "documents/OpeningStock.h" // text::done
 #include "core/Session.h"
 #include "db/Error.h"
 #include "ui/accounting/VoucherPrinting.h"
@@ -58,13 +59,7 @@ TFStockF::TFStockF(core::Session& session, QWidget* parent) : QDialog(parent), s
     auto* grid = new QGridLayout;
     int row = 0;
     const auto field = [&](const char* name, const QString& caption, bool figure, int chars) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 20);
-        if (figure) prepareFigureEdit(e);
-        grid->addWidget(masters_ui::fieldLabel(caption, this), row, 0);
-        grid->addWidget(e, row++, 1);
-        return e;
+        return masters_ui::cardField(grid, row, this, name, caption, figure, chars);
     };
     DBEItemNo = field("DBEItemNo", QStringLiteral("رقـــــم الـصـــــنـــف"), false, 14);
     DBEDescr = field("DBEDescr", QStringLiteral("الــبـــيـــــــــــــــــان"), false, 40);
@@ -183,7 +178,7 @@ void TFStockF::clearAll()
     if (entering_ || !askYesNo(this, ct::askClearAll())) return;
     documents::clearAllCounts(s_);
     reload();
-    showInformation(this, QStringLiteral("تم الإجـراء"));
+    showInformation(this, documents::text::done());
 }
 
 void TFStockF::findItem()
@@ -388,7 +383,7 @@ void TStkChkF::clearList()
     documents::clearCheckedRows(s_);
     reload();
     Grid->setFocus();
-    showInformation(this, QStringLiteral("تم الإجـراء"));
+    showInformation(this, documents::text::done());
 }
 
 } // namespace kv::ui

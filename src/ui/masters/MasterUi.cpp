@@ -2,12 +2,15 @@
 
 #include "ui/common/FigureDelegate.h"
 #include "ui/common/Guard.h"
+#include "ui/common/Format.h"
 
 #include "core/Session.h"
 #include "db/Error.h"
 #include "ui/common/MessageBox.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QGridLayout>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -95,6 +98,17 @@ QLabel* fieldLabel(const QString& caption, QWidget* parent)
 {
     auto* l = new QLabel(caption, parent);
     return l;
+}
+
+QLineEdit* cardField(QGridLayout* grid, int& row, QWidget* parent, const char* name, const QString& caption, bool figure, int chars)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 20);
+    if (figure) prepareFigureEdit(e);
+    grid->addWidget(fieldLabel(caption, parent), row, 0);
+    grid->addWidget(e, row++, 1);
+    return e;
 }
 
 TextTableModel::TextTableModel(QStringList headers, QObject* parent)

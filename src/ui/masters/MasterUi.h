@@ -11,6 +11,8 @@
 #include <functional>
 
 class QAction;
+class QGridLayout;
+class QLineEdit;
 class QLabel;
 class QTableView;
 class QToolBar;
@@ -42,6 +44,9 @@ void onLeave(QWidget* field, std::function<void()> run);
 
 // Label + field helpers for the card grids.
 QLabel* fieldLabel(const QString& caption, QWidget* parent);
+// A caption and its box on the next row of a card's grid, the box about `chars` digits wide;
+// `figure`: a number or date, laid out left to right.
+QLineEdit* cardField(QGridLayout* grid, int& row, QWidget* parent, const char* name, const QString& caption, bool figure, int chars);
 
 // The rows of a list page: texts per column, right-aligned numeric columns.
 class TextTableModel : public QAbstractTableModel {

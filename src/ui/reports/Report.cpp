@@ -427,11 +427,7 @@ void TReportF::showResult()
         if (g->rowCount() > 0) g->setCurrentCell(0, 0);
     }
     LblRec->setText(QStringLiteral("Records: %1").arg(result_->rowCount()));
-    if (Chart) {
-        QChart* old = Chart->chart();
-        Chart->setChart(result_->chart ? chartOf(*result_->chart) : new QChart);
-        delete old;
-    }
+    showChart(result_->chart ? chartOf(*result_->chart) : new QChart);
     // The figures four to a row: a bold caption and its value, figures laid out left to right.
     for (std::size_t i = 0; i < result_->figures.size(); ++i) {
         const auto& [caption, value] = result_->figures[i];
@@ -459,6 +455,17 @@ QString TReportF::figure(const QString& caption) const
     return {};
 }
 
+void TReportF::showChart(QChart* chart)
+{
+    if (!Chart) {
+        delete chart;
+        return;
+    }
+    QChart* old = Chart->chart(); // the view does not own a chart it was given
+    Chart->setChart(chart);
+    delete old;
+}
+
 void TReportF::setRunning(bool shown)
 {
     GBox1->setEnabled(!shown);
@@ -481,11 +488,7 @@ void TReportF::setRunning(bool shown)
         }
         figureLabels_.clear();
         LblRec->setText(QStringLiteral("Records"));
-        if (Chart) {
-            QChart* old = Chart->chart();
-            Chart->setChart(new QChart);
-            delete old;
-        }
+        showChart(new QChart);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -64,6 +65,7 @@ public:
 private:
     void showResult();
     void setRunning(bool shown);
+    void showChart(QChart* chart); // in place of the one shown (nothing without a chart view)
     QLineEdit* addField(const QString& name, const QString& caption, QWidget* beside = nullptr);
     QString nameOf(const QString& field) const;
 
