@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 // The earlier design started the backup tool in the background with the database
 // administrator's password on its command line and logged "Completed" without knowing whether
@@ -29,8 +30,12 @@ QString toolPath() { return QStandardPaths::findExecutable(QStringLiteral("gbak"
 QProcessEnvironment toolEnvironment(const core::Session& s)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), db::effectiveUser(QString()));
-    env.insert(QStringLiteral("ISC_PASSWORD"), db::effectivePassword(s.mPWord));
+    const db::Login login = db::effectiveLogin(s.mDbUser, s.mPWord);
+    env.insert(QStringLiteral("ISC_USER"), login.user);
+    if (login.password.isEmpty())
+        env.remove(QStringLiteral("ISC_PASSWORD"));
+    else
+        env.insert(QStringLiteral("ISC_PASSWORD"), login.password);
     return env;
 }
 
@@ -43,6 +48,8 @@ QString runTool(const core::Session& s, const QStringList& args, const BackupLog
     p.setProcessEnvironment(toolEnvironment(s));
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice()); // a question for another volume ends the run
+    // A backup holds all the firm's data: its files are their owner's alone.
+    p.setChildProcessModifier([] { ::umask(077); });
     p.start(tool, args);
     if (!p.waitForStarted()) return text::toolMissing();
     QString last;

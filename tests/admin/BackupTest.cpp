@@ -54,6 +54,8 @@ TEST(Backup, AYearBacksUpAndChecksOut)
     EXPECT_EQ(r.files, QStringList{file});
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".part")));
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("...Completed")));
+    // The firm's data, readable by the owner alone.
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     const admin::RestoreCheck good = admin::restoreCheck(s.get(), file);
     EXPECT_TRUE(good.ok) << good.problems.join(QLatin1Char('\n')).toStdString();
