@@ -33,8 +33,10 @@ while ! port_free "$port"; do
 done
 scripts/fbserver.sh start "$work/fb" "$port"
 
-# The tests log in with the program's own database password.
-unset ISC_USER ISC_PASSWORD
+# The tests log in to the private server as its SYSDBA, whose password it made at its start.
+export ISC_USER=SYSDBA
+ISC_PASSWORD=$(<"$work/fb/sysdba.password")
+export ISC_PASSWORD
 export KV_TEST_FB_SERVER="127.0.0.1/$port"
 export KV_TEST_FB_DIR="$work/fb/data"
 mkdir -p "$work/tmp"

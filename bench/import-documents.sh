@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times "kvadmin import documents purchase" of N generated purchase lines (default 10,000), 20 lines
 # a document, into a fresh demo folder on the embedded engine (and, with SERVER and FOLDER, through a
-# running server: for instance scripts/fbserver.sh start DIR PORT, then 127.0.0.1/PORT DIR/data).
+# running server: for instance scripts/fbserver.sh start DIR PORT, then 127.0.0.1/PORT DIR/data, with
+# ISC_USER=SYSDBA and ISC_PASSWORD from DIR/sysdba.password).
 #   bench/import-documents.sh [BUILD_DIR] [N] [SERVER FOLDER]
 set -euo pipefail
 build=${1:-build}

@@ -2,7 +2,8 @@
 # Times "kvadmin post" of one day of N generated receipts (default 2,000) and of N/4 payments of
 # four lines each, and "kvadmin unpost" of the receipts' journal voucher, in a fresh demo folder on
 # the embedded engine (and, with SERVER and FOLDER, through a running server: for instance
-# scripts/fbserver.sh start DIR PORT, then 127.0.0.1/PORT DIR/data).
+# scripts/fbserver.sh start DIR PORT, then 127.0.0.1/PORT DIR/data, with ISC_USER=SYSDBA and
+# ISC_PASSWORD from DIR/sysdba.password).
 #   bench/post-day.sh [BUILD_DIR] [N] [SERVER FOLDER]
 set -euo pipefail
 build=${1:-build}

@@ -2,11 +2,11 @@
 # A private Firebird server for the multi-user tests, in a folder of its own.
 #   fbserver.sh start DIR PORT   configure DIR, start the server on 127.0.0.1:PORT, write DIR/server.pid
 #   fbserver.sh stop DIR         stop the server started in DIR (TERM to its pid, wait, KILL after 5 s)
-# The SYSDBA password is the program's fixed database password, so the program and the tests
-# connect without any environment. Databases may be created in DIR/data.
+# SYSDBA gets a random password at the folder's first start, kept in DIR/sysdba.password (mode 600);
+# clients log in with ISC_USER=SYSDBA and ISC_PASSWORD from that file. Databases may be created
+# in DIR/data.
 set -euo pipefail
 
-PASSWORD=plumhaven
 SERVER_BIN=/usr/sbin/firebird
 SYSTEM_SECDB=/var/lib/firebird/3.0/system/security3.fdb
 SECURITY_SQL=/usr/share/firebird/3.0/security.sql
@@ -72,8 +72,16 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
 CONF
 
-  # Set the SYSDBA password in the private security database (embedded access, no server yet).
-  printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$PASSWORD" |
+  # The SYSDBA password in the private security database (embedded access, no server yet): the
+  # folder's own when it was started before, so that clients survive a restart; else a new one.
+  local password=
+  [[ -s "$dir/sysdba.password" ]] && password=$(<"$dir/sysdba.password")
+  if [[ ${#password} -lt 16 ]]; then
+    password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+    [[ ${#password} -ge 16 ]] || die "could not make a password"
+    (umask 077 && printf '%s\n' "$password" >"$dir/sysdba.password")
+  fi
+  printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$password" |
     FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" ISC_USER=SYSDBA isql-fb -q -b "$dir/security3.fdb" \
       >"$dir/setup.log" 2>&1 || { cat "$dir/setup.log" >&2; die "could not set the SYSDBA password"; }
 

@@ -5,6 +5,7 @@
 //   KV_AUTOLOGIN_EXIT=1  for the start-up benchmark: the program ends with status 0 as soon as
 //                        the login dialog is shown (nothing is written).
 //   KV_CONFIG_DIR, KV_PUBLIC_DIR, KV_BACKUP_DIR  see core/Paths.h.
+#include "core/DbLogin.h"
 #include "core/Paths.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -12,6 +13,7 @@
 #include "core/TextFiles.h"
 #include "db/Error.h"
 #include "ui/app/Application.h"
+#include "ui/app/DbLogin.h"
 #include "ui/app/IBDb.h"
 #include "ui/app/Logo.h"
 #include "ui/app/SMain.h"
@@ -115,11 +117,33 @@ int main(int argc, char** argv)
     kv::ui::setGuardSession(&session);
     // Until the main window exists, a signal ends the run at once (nothing is open for writing).
     app.installTerminationHandlers([] { QCoreApplication::exit(1); });
+    // The database login: none for the embedded engine; through a server from ISC_USER and
+    // ISC_PASSWORD, the login file beside AcDb.txt, or the operator.
+    const kv::core::DbLoginLookup login = kv::core::findDbLogin(session.mServer);
+    if (login.outcome == kv::core::DbLoginLookup::Refused) {
+        splash->hide();
+        kv::ui::showError(nullptr, kv::core::refusedLoginFileMessage(login));
+        return 1;
+    }
+    const bool askLogin = login.outcome == kv::core::DbLoginLookup::Missing;
+    if (!askLogin)
+        kv::core::useDbLogin(session, login.login);
     try {
-        if (const auto error = startup.openDatabases()) {
+        for (;;) {
+            if (askLogin) {
+                splash->hide();
+                kv::ui::TDbLoginF ask(session.mServer);
+                if (ask.exec() != QDialog::Accepted)
+                    return 0;
+                kv::core::useDbLogin(session, ask.login());
+            }
+            const auto error = startup.openDatabases();
+            if (!error)
+                break;
             splash->hide();
             showStartupError(*error);
-            return 1;
+            if (!(askLogin && error->loginRefused))
+                return 1;
         }
         // The embedded engine installed its own SIGINT and SIGTERM handlers as it loaded.
         app.installTerminationHandlers([] { QCoreApplication::exit(1); });

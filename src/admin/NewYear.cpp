@@ -30,7 +30,7 @@ bool exists(const core::Session& s, const QString& path)
 {
     if (s.mServer.isEmpty()) return QFileInfo::exists(path);
     try {
-        db::Connection::open({s.mServer, path, QString(), s.mPWord});
+        db::Connection::open(s.dbOptions(path));
         return true;
     } catch (const db::DbError&) {
         return false;
@@ -143,9 +143,9 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
             made = true;
             const QString why = core::writeFile(workPath, bytes);
             if (!why.isEmpty()) throw db::DbError(QStringLiteral("cannot write %1: %2").arg(workPath, why));
-            year = db::Connection::open({QString(), workPath, QString(), s.mPWord});
+            year = db::Connection::open(s.dbOptions(workPath));
         } else {
-            year = db::Connection::create({s.mServer, workPath, QString(), s.mPWord});
+            year = db::Connection::create(s.dbOptions(workPath));
             made = true;
             db::runScript(*year, db::schemaScript(QStringLiteral("year.sql")));
         }
@@ -205,7 +205,7 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
             QFile::remove(finalPath);
         } else if (!local && made && !year) {
             try {
-                db::Connection::open({s.mServer, workPath, QString(), s.mPWord})->drop();
+                db::Connection::open(s.dbOptions(workPath))->drop();
             } catch (...) {
             }
         }

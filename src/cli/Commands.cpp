@@ -6,7 +6,7 @@ namespace kv::cli {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
-        {QStringLiteral("init"), QStringLiteral("DIR --year YEAR [--admin-password P] [--demo] [--server HOST]"),
+        {QStringLiteral("init"), QStringLiteral("DIR --year YEAR [--admin-password P] [--demo] [--server HOST [--db-user NAME] [--db-password P] [--login-file FILE]]"),
          QStringLiteral("create a firm's data folder: MAIN.FDB, AC.FDB and AC<YEAR>.FDB"),
          QStringLiteral(
              "Creates the system database MAIN.FDB, the year template AC.FDB and the first year\n"
@@ -14,12 +14,22 @@ const std::vector<Command>& commands() {
              "administrator \"<المشرف>\" holding every right. Refuses, changing nothing, when any of\n"
              "the three files exists. Prints the four lines of AcDb.txt that point at the folder.\n"
              "Without --admin-password the password is asked for on the terminal (not echoed);\n"
-             "when stdin is not a terminal the option is required."),
+             "when stdin is not a terminal the option is required.\n"
+             "With --server the databases belong to a database user of the firm's own (default\n"
+             "KV_ and the folder's name), made first with the server administrator's login from\n"
+             "ISC_USER and ISC_PASSWORD (asked for on a terminal); that login is needed for this\n"
+             "step only. The user may create databases (the next years) and nothing else. Its\n"
+             "password is --db-password, else generated and shown once on stderr, or written to\n"
+             "--login-file, readable by its owner alone: the workstations' AcDbUser.txt."),
          {{QStringLiteral("year"), QStringLiteral("YEAR"), QStringLiteral("first fiscal year, Gregorian (2026) or Hijri (1447)")},
           {QStringLiteral("admin-password"), QStringLiteral("P"), QStringLiteral("password of \"<المشرف>\", 1 to 6 characters")},
           {QStringLiteral("demo"), QString(), QStringLiteral("fill a demo firm with an operator")},
           {QStringLiteral("server"), QStringLiteral("HOST"),
-           QStringLiteral("create the files through this server (host or host/port); DIR is then the path on the server")}},
+           QStringLiteral("create the files through this server (host or host/port); DIR is then the path on the server")},
+          {QStringLiteral("db-user"), QStringLiteral("NAME"), QStringLiteral("with --server: the firm's database user (default KV_<folder>)")},
+          {QStringLiteral("db-password"), QStringLiteral("P"), QStringLiteral("with --server: its password (default: generated, shown once)")},
+          {QStringLiteral("login-file"), QStringLiteral("FILE"),
+           QStringLiteral("with --server: write the user and password to FILE (mode 600) instead of showing them")}},
          false, runInit},
         {QStringLiteral("years"), QString(), QStringLiteral("list the firm's fiscal years, oldest first"),
          QStringLiteral("Prints YEARS.CYEAR of the system database, one year a line."), {}, true, runYears},
@@ -221,9 +231,11 @@ void printOptions(QTextStream& s, const std::vector<OptionSpec>& specs) {
 
 void printEnvironment(QTextStream& s) {
     s << "Environment:\n"
-         "  KV_CONFIG_DIR            folder of AcDb.txt (read when --data is not given)\n"
+         "  KV_CONFIG_DIR            folder of AcDb.txt and AcDbUser.txt\n"
          "  KV_BACKUP_DIR            backup folder of backup without DIR (default ~/KVBackup)\n"
-         "  ISC_USER, ISC_PASSWORD   database login instead of SYSDBA and the program's password\n";
+         "  ISC_USER, ISC_PASSWORD   database login through a server; else the user and password on\n"
+         "                           the two lines of AcDbUser.txt (readable by its owner alone),\n"
+         "                           else asked for on a terminal. The embedded engine needs none.\n";
 }
 
 void printCommandHelp(QTextStream& s, const Command& c) {

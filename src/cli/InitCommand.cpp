@@ -1,8 +1,12 @@
 // kvadmin init: a new data folder.
 #include "admin/DataFolder.h"
+#include "admin/FirmDbUser.h"
 #include "cli/Commands.h"
 #include "cli/Terminal.h"
+#include "core/DbLogin.h"
 #include "core/Rights.h"
+#include <QFile>
+#include <QFileInfo>
 
 namespace kv::cli {
 
@@ -16,6 +20,20 @@ QString askAdminPassword() {
     const auto again = readHidden(QStringLiteral("Password again: "));
     if (!again || *again != *first) throw CliError(QStringLiteral("the two passwords differ"));
     return *first;
+}
+
+// The server administrator's login, needed only to make the firm's own database user:
+// ISC_USER (else SYSDBA) and ISC_PASSWORD, else asked for on the terminal.
+db::Login serverAdminLogin(const QString& server) {
+    db::Login admin = db::effectiveLogin();
+    if (!admin.password.isEmpty()) return admin;
+    if (!stdinIsTerminal())
+        throw usageError(QStringLiteral("making the firm's database user on %1 needs the server administrator's login: "
+                                        "set ISC_USER and ISC_PASSWORD (for instance SYSDBA and its password)").arg(server));
+    const auto password = readHidden(QStringLiteral("Password of %1 on %2: ").arg(admin.user, server));
+    if (!password || password->isEmpty()) throw CliError(QStringLiteral("no password given"));
+    admin.password = *password;
+    return admin;
 }
 
 } // namespace
@@ -32,15 +50,69 @@ int runInit(const Args& args, Io& io) {
     o.adminPassword = args.values.contains(QStringLiteral("admin-password")) ? args.value(QStringLiteral("admin-password"))
                                                                             : askAdminPassword();
 
+    const QString loginFile = args.value(QStringLiteral("login-file"));
+    if (o.server.trimmed().isEmpty()) {
+        for (const char* serverOnly : {"db-user", "db-password", "login-file"})
+            if (args.has(QString::fromLatin1(serverOnly)))
+                throw usageError(QStringLiteral("--%1 goes with --server").arg(QString::fromLatin1(serverOnly)));
+    }
+    // Through a server the databases belong to the firm's own database user, made first with the
+    // server administrator's login; everything after runs under the firm's user.
+    db::Login admin, firm;
+    const bool ownUser = !o.server.trimmed().isEmpty();
+    if (ownUser) {
+        firm.user = args.has(QStringLiteral("db-user")) ? args.value(QStringLiteral("db-user")) : admin::firmDbUserName(o.dir);
+        if (!admin::validDbUserName(firm.user))
+            throw usageError(QStringLiteral("\"%1\" cannot be a database user name: a letter, then letters, digits or _, at most 31").arg(firm.user));
+        firm.password = args.has(QStringLiteral("db-password")) ? args.value(QStringLiteral("db-password")) : admin::generateDbPassword();
+        if (firm.password.isEmpty()) throw usageError(QStringLiteral("--db-password needs a password"));
+        if (!loginFile.isEmpty() && QFileInfo::exists(loginFile))
+            throw CliError(QStringLiteral("%1 already exists; nothing was changed").arg(loginFile));
+        admin = serverAdminLogin(o.server.trimmed());
+        try {
+            admin::createFirmDbUser(o.server.trimmed(), o.dir.trimmed(), admin, firm);
+        } catch (const db::DbError& e) {
+            throw CliError(QStringLiteral("cannot make the database user %1: %2").arg(firm.user, e.text()));
+        }
+        db::setProcessLogin(firm);
+    }
+
     // The lines are the last step: when they cannot be written (a full disk under "> AcDb.txt"),
     // the folder is removed again like after any other failure.
-    o.finish = [&io](const QStringList& acDbLines) {
+    o.finish = [&](const QStringList& acDbLines) {
+        if (ownUser && !loginFile.isEmpty()) {
+            const QString why = core::writeDbLoginFile(loginFile, firm);
+            if (!why.isEmpty()) throw CliError(QStringLiteral("cannot write %1: %2").arg(loginFile, why));
+        }
         for (const QString& line : acDbLines) io.out << line << '\n';
         const QString why = flushOutput(io.out);
         if (!why.isEmpty()) throw CliError(QStringLiteral("cannot write the AcDb.txt lines to the standard output: %1").arg(why));
     };
     const admin::InitResult r = admin::createDataFolder(o);
-    if (!r.ok) throw CliError(r.error);
+    if (!r.ok) {
+        QString error = r.error;
+        if (ownUser) {
+            if (!loginFile.isEmpty()) QFile::remove(loginFile);
+            if (!admin::dropFirmDbUser(o.server.trimmed(), o.dir.trimmed(), admin, firm.user))
+                error += QStringLiteral("\nthe database user %1 is left on the server").arg(firm.user);
+        }
+        throw CliError(error);
+    }
+    if (ownUser) {
+        if (!loginFile.isEmpty()) {
+            io.err << QStringLiteral("The databases belong to the database user %1; its login is in %2.\n").arg(firm.user, loginFile);
+        } else if (!args.has(QStringLiteral("db-password"))) {
+            // Shown this once: it is kept nowhere else.
+            io.err << QStringLiteral("The databases belong to the database user %1, password %2\n"
+                                     "This password is shown this once. On each trusted workstation put the user and the\n"
+                                     "password, one a line, in AcDbUser.txt beside AcDb.txt, readable by its owner alone\n"
+                                     "(chmod 600), or give them in ISC_USER and ISC_PASSWORD.\n")
+                          .arg(firm.user, firm.password);
+        } else {
+            io.err << QStringLiteral("The databases belong to the database user %1.\n").arg(firm.user);
+        }
+        io.err.flush();
+    }
     return 0;
 }
 

@@ -1,4 +1,6 @@
 #include "cli/Options.h"
+#include "cli/Terminal.h"
+#include "core/DbLogin.h"
 #include "core/Paths.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Session.h"
@@ -16,6 +18,11 @@ std::unique_ptr<core::Session> openAdminSession(const Args& args)
     s->mServer = t.server;
     s->mIBMain = t.mainDb;
     s->mIBPath = t.dataDir;
+    if (!t.server.isEmpty()) {
+        const db::Login login = db::effectiveLogin();
+        s->mDbUser = login.user;
+        s->mPWord = login.password;
+    }
     s->MainDB = t.openYear();
     core::upgradeYearDatabase(*s->MainDB); // as the program's start-up does
     s->FirmDB = std::move(t.main);
@@ -110,6 +117,29 @@ QStringList listYears(db::Connection& main) {
     return years;
 }
 
+void useDbLoginFor(const QString& server) {
+    const core::DbLoginLookup lookup = core::findDbLogin(server);
+    switch (lookup.outcome) {
+    case core::DbLoginLookup::NotNeeded:
+        return;
+    case core::DbLoginLookup::Found:
+        db::setProcessLogin(lookup.login);
+        return;
+    case core::DbLoginLookup::Refused:
+        throw CliError(core::refusedLoginFileText(lookup));
+    case core::DbLoginLookup::Missing:
+        break;
+    }
+    if (!stdinIsTerminal())
+        throw CliError(QStringLiteral("no database login for %1: set ISC_USER and ISC_PASSWORD, or put the user and the password, "
+                                      "one a line, in %2, readable by its owner alone (chmod 600)").arg(server, lookup.file));
+    const auto user = readLine(QStringLiteral("Database user on %1: ").arg(server));
+    if (!user || user->trimmed().isEmpty()) throw CliError(QStringLiteral("no database user given"));
+    const auto password = readHidden(QStringLiteral("Password of %1: ").arg(user->trimmed()));
+    if (!password) throw CliError(QStringLiteral("no password given"));
+    db::setProcessLogin({user->trimmed(), *password});
+}
+
 Target openTarget(const Args& args) {
     Target t;
     if (args.values.contains(QStringLiteral("data"))) {
@@ -130,6 +160,7 @@ Target openTarget(const Args& args) {
         t.dataDir = lines->mIBPath;
         if (t.mainDb.isEmpty()) throw CliError(QStringLiteral("%1 names no system database").arg(file));
     }
+    useDbLoginFor(t.server);
     try {
         t.main = db::Connection::open({t.server, t.mainDb, QString(), QString()});
         core::upgradeSystemDatabase(*t.main);

@@ -63,7 +63,13 @@ struct Target {
     std::unique_ptr<db::Connection> openYear() const;
 };
 
-// Resolves the paths and opens MAIN.FDB; checks that the year is one of YEARS.
+// The database login of every connection to `server`: ISC_USER / ISC_PASSWORD, else the login
+// file beside AcDb.txt (refused when others can read it), else asked for on a terminal. Nothing
+// for the embedded engine. Throws CliError.
+void useDbLoginFor(const QString& server);
+
+// Resolves the paths, finds the database login and opens MAIN.FDB; checks that the year is one
+// of YEARS.
 Target openTarget(const Args& args);
 
 // A session as a workstation's after start-up, on the databases the options name, as the

@@ -28,4 +28,13 @@ std::optional<QString> readHidden(const QString& prompt) {
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }
 
+std::optional<QString> readLine(const QString& prompt) {
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}
+
 } // namespace kv::cli

@@ -8,5 +8,7 @@ bool stdinIsTerminal();
 // Shows `prompt` on stderr and reads one line from stdin without echoing it.
 // nullopt at the end of input.
 std::optional<QString> readHidden(const QString& prompt);
+// The same with the answer shown as it is typed.
+std::optional<QString> readLine(const QString& prompt);
 
 } // namespace kv::cli

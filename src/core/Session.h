@@ -12,7 +12,10 @@ namespace kv::core {
 
 struct Session {
     // Location and login data (AcDb.txt and the program's folders).
-    QString mWinDrv, AppPath, mServer, mIBMain, mIBPath, mAppDir, mPWord;
+    QString mWinDrv, AppPath, mServer, mIBMain, mIBPath, mAppDir;
+    QString mDbUser, mPWord; // the database login (empty for the embedded engine)
+    // A connection to `path` on this session's server with its login.
+    db::ConnectOptions dbOptions(const QString& path) const { return {mServer, path, mDbUser, mPWord}; }
     QString mSysID; // random number of the run, 1000 <= n < 2256256
 
     // Year and user.

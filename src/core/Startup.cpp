@@ -21,12 +21,13 @@ QString Startup::yearDatabasePath(const QString& year) const {
 
 std::optional<StartupError> Startup::openDatabases() {
     if (isLocalhostName(s_.mServer)) return StartupError{QStringLiteral("Invalid Server name"), false, true};
-    s_.mPWord = db::defaultDbPassword();
     try {
-        s_.FirmDB = db::Connection::open({s_.mServer, s_.mIBMain, QString(), s_.mPWord});
+        s_.FirmDB = db::Connection::open(s_.dbOptions(s_.mIBMain));
         upgradeSystemDatabase(*s_.FirmDB);
     } catch (const DbError& e) {
-        return StartupError{e.text()};
+        StartupError error{e.text()};
+        error.loginRefused = e.hasCode(db::gds::login);
+        return error;
     }
     try {
         loadFirmSettings();
@@ -41,7 +42,7 @@ std::optional<StartupError> Startup::openDatabases() {
             return StartupError{QStringLiteral("لا توجد سنة مالية في جدول السنوات")};
         }
         s_.LastYr = s_.CurrYr = ys.last();
-        s_.MainDB = db::Connection::open({s_.mServer, yearDatabasePath(s_.CurrYr), QString(), s_.mPWord});
+        s_.MainDB = db::Connection::open(s_.dbOptions(yearDatabasePath(s_.CurrYr)));
         Transaction tr(*s_.MainDB);
         Query q(tr, QStringLiteral("select coalesce(max(TRNO), 0) as N from TRANS"));
         q.execute();
@@ -74,7 +75,7 @@ QStringList Startup::years() const {
 }
 
 void Startup::openYear(const QString& year) {
-    auto next = db::Connection::open({s_.mServer, yearDatabasePath(year), QString(), s_.mPWord});
+    auto next = db::Connection::open(s_.dbOptions(yearDatabasePath(year)));
     if (s_.MainDB) s_.MainDB->close();
     s_.MainDB = std::move(next);
     s_.CurrYr = year;

@@ -15,6 +15,7 @@ struct StartupError {
     QString message;
     bool silent = false; // end without a message
     bool information = false; // shown as information rather than error
+    bool loginRefused = false; // the server refused the database login
 };
 
 class Startup {

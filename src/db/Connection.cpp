@@ -4,6 +4,8 @@
 #include <ibase.h>
 #include <QByteArray>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 using namespace Firebird;
 
@@ -57,18 +59,30 @@ QString connectionName(const QString& server, const QString& path) {
     return server + path;
 }
 
-QString defaultDbPassword() { return QStringLiteral("plumhaven"); }
+namespace {
+std::mutex loginMutex;
+std::optional<Login> processLogin;
+} // namespace
 
-QString effectiveUser(const QString& user) {
-    const QByteArray env = qgetenv("ISC_USER");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return user.isEmpty() ? QStringLiteral("SYSDBA") : user;
+void setProcessLogin(const Login& login) {
+    std::lock_guard<std::mutex> lock(loginMutex);
+    processLogin = login;
 }
 
-QString effectivePassword(const QString& password) {
-    const QByteArray env = qgetenv("ISC_PASSWORD");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return password.isEmpty() ? defaultDbPassword() : password;
+void clearProcessLogin() {
+    std::lock_guard<std::mutex> lock(loginMutex);
+    processLogin.reset();
+}
+
+Login effectiveLogin(const QString& user, const QString& password) {
+    if (!user.isEmpty()) return {user, password};
+    {
+        std::lock_guard<std::mutex> lock(loginMutex);
+        if (processLogin) return *processLogin;
+    }
+    const QByteArray envUser = qgetenv("ISC_USER");
+    return {envUser.isEmpty() ? QStringLiteral("SYSDBA") : QString::fromLocal8Bit(envUser),
+            QString::fromLocal8Bit(qgetenv("ISC_PASSWORD"))};
 }
 
 namespace {
@@ -76,8 +90,9 @@ namespace {
 IXpbBuilder* makeDpb(fb::Status& st, const ConnectOptions& o, bool create) {
     IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
-    dpb->insertString(&st, isc_dpb_user_name, effectiveUser(o.user).toUtf8().constData());
-    dpb->insertString(&st, isc_dpb_password, effectivePassword(o.password).toUtf8().constData());
+    const Login login = effectiveLogin(o.user, o.password);
+    dpb->insertString(&st, isc_dpb_user_name, login.user.toUtf8().constData());
+    if (!login.password.isEmpty()) dpb->insertString(&st, isc_dpb_password, login.password.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
     if (create) {
         dpb->insertInt(&st, isc_dpb_page_size, 8192);

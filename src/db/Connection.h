@@ -14,16 +14,24 @@ QString connectionName(const QString& server, const QString& path);
 struct ConnectOptions {
     QString server;   // host, host/port, or empty for the embedded engine
     QString path;     // database file path on the server machine
-    QString user;     // empty: ISC_USER from the environment, else "SYSDBA"
-    QString password; // empty: ISC_PASSWORD from the environment, else the fixed program password
+    QString user;     // empty: the process's database login (see setProcessLogin)
+    QString password; // empty: the process's database login
     QString name() const { return connectionName(server, path); }
 };
 
-// The database administrator password the program logs in with unless ISC_PASSWORD is set.
-QString defaultDbPassword();
-// User and password that a connection actually uses (environment first, then the defaults).
-QString effectiveUser(const QString& user);
-QString effectivePassword(const QString& password);
+// A database login: the server checks it; the embedded engine takes the user name alone.
+struct Login {
+    QString user;
+    QString password;
+};
+
+// The login of every connection opened without one: the workstation's database login, found
+// once at start-up. Until it is set, ISC_USER and ISC_PASSWORD from the environment, else the
+// user SYSDBA with no password (enough for the embedded engine; a server refuses it).
+void setProcessLogin(const Login& login);
+void clearProcessLogin();
+// The login a connection actually uses: the given one when it names a user, else the process's.
+Login effectiveLogin(const QString& user = QString(), const QString& password = QString());
 
 class Transaction;
 struct ConnectionImpl;

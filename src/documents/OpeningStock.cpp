@@ -307,7 +307,7 @@ TransferRun transferOpeningStock(core::Session& s, bool counted)
     const QString previous = QString::number(year - 1);
     std::unique_ptr<db::Connection> prev;
     try {
-        prev = db::Connection::open({s.mServer, core::Startup(s).yearDatabasePath(previous), QString(), s.mPWord});
+        prev = db::Connection::open(s.dbOptions(core::Startup(s).yearDatabasePath(previous)));
     } catch (const db::DbError&) {
         r.message = text::noPreviousYearDb();
         return r;

@@ -48,7 +48,7 @@ std::shared_ptr<db::Connection> openPreviousYear(const core::Session& s)
 {
     const int year = s.CurrYr.trimmed().toInt() - 1;
     const QString path = core::joinServerPath(s.mIBPath, QStringLiteral("AC%1.FDB").arg(year));
-    return std::shared_ptr<db::Connection>(db::Connection::open({s.mServer, path, QString(), s.mPWord}));
+    return std::shared_ptr<db::Connection>(db::Connection::open(s.dbOptions(path)));
 }
 
 Money ReturnLine::valueWithTax() const { return VATAMNT > Money() ? AMOUNT + VATAMNT : SUBAMNT; }

@@ -1,13 +1,17 @@
 // kvadmin as a user runs it: a separate process, its output and exit status, the files it leaves.
 #include "KvadminRun.h"
+#include "admin/FirmDbUser.h"
+#include "core/DbLogin.h"
 #include "core/Rights.h"
 #include "db/Connection.h"
 #include "support/FileFaults.h"
+#include "support/TestDb.h"
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -273,23 +277,109 @@ TEST(Kvadmin, DemoFirmHasItsDataAndAnOperator) {
     EXPECT_EQ(row(tr, QStringLiteral("select count(*) as N from REPINFO where USERNM = '<المشرف>'"))["N"], QStringLiteral("1"));
 }
 
-// Creating the folder through the private server of the test run.
-TEST(Kvadmin, InitThroughTheServer) {
+// Creating the folder through the private server of the test run: the databases belong to a
+// database user of the firm's own, made with the server administrator's login (ISC_USER and
+// ISC_PASSWORD, which test.sh sets to the private server's SYSDBA); the workstations then find the
+// firm's login in the environment or in a file that its owner alone can read.
+TEST(Kvadmin, InitThroughTheServerMakesTheFirmsOwnUser) {
     const QString host = qEnvironmentVariable("KV_TEST_FB_SERVER");
     const QString base = qEnvironmentVariable("KV_TEST_FB_DIR");
-    if (host.isEmpty() || base.isEmpty()) GTEST_SKIP() << "no private server (run through test.sh)";
-    QTemporaryDir tmp(base + QStringLiteral("/cli-XXXXXX"));
-    ASSERT_TRUE(tmp.isValid());
+    const QString sysdbaPassword = qEnvironmentVariable("ISC_PASSWORD");
+    if (host.isEmpty() || base.isEmpty() || sysdbaPassword.isEmpty()) GTEST_SKIP() << "no private server (run through test.sh)";
+    const kv::db::Login sysdba{qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")), sysdbaPassword};
+    QTemporaryDir tmp(base + QStringLiteral("/cli-XXXXXX")), tmp2(base + QStringLiteral("/cli-XXXXXX")), cfg;
+    ASSERT_TRUE(tmp.isValid() && tmp2.isValid() && cfg.isValid());
+    const QString user = kv::admin::firmDbUserName(tmp.path());
+    const QString user2 = kv::admin::firmDbUserName(tmp2.path()) + QStringLiteral("_B");
+    struct DropUsers {
+        QString host, base;
+        kv::db::Login admin;
+        QStringList users;
+        ~DropUsers() {
+            for (const QString& u : users) kv::admin::dropFirmDbUser(host, base, admin, u);
+        }
+    } dropUsers{host, base, sysdba, {user, user2}};
 
+    // A generated password, shown once on stderr; the AcDb.txt lines on stdout.
     const Outcome r = init(tmp.path(), QStringLiteral("2026"), {QStringLiteral("--server"), host});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(lines(r.out).value(0), host);
     for (const QString& f : kFiles) EXPECT_TRUE(QFileInfo::exists(tmp.path() + '/' + f)) << f.toStdString();
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("database user (\\S+), password (\\S+)\n")).match(r.err);
+    ASSERT_TRUE(shown.hasMatch()) << r.err.toStdString();
+    EXPECT_EQ(shown.captured(1), user);
+    const kv::db::Login firm{user, shown.captured(2)};
+    EXPECT_GE(firm.password.size(), 16);
 
-    const Outcome years = kvadmin({QStringLiteral("years"), QStringLiteral("--data"), tmp.path(), QStringLiteral("--server"), host});
+    // The workstation: AcDb.txt and the login file, no environment.
+    QFile acDb(cfg.filePath(QStringLiteral("AcDb.txt")));
+    ASSERT_TRUE(acDb.open(QIODevice::WriteOnly));
+    acDb.write(r.out.toUtf8());
+    acDb.close();
+    const QString loginFile = cfg.filePath(QStringLiteral("AcDbUser.txt"));
+    ASSERT_EQ(kv::core::writeDbLoginFile(loginFile, firm), QString());
+    QProcessEnvironment ws = QProcessEnvironment::systemEnvironment();
+    ws.remove(QStringLiteral("ISC_USER"));
+    ws.remove(QStringLiteral("ISC_PASSWORD"));
+    ws.insert(QStringLiteral("KV_CONFIG_DIR"), cfg.path());
+    const Outcome years = kvadmin({QStringLiteral("years")}, ws);
     EXPECT_EQ(years.status, 0) << years.err.toStdString();
     EXPECT_EQ(years.out, QStringLiteral("2026\n"));
+    // Its backup goes through the tool with the same login.
+    const Outcome backup = kvadmin({QStringLiteral("backup"), cfg.filePath(QStringLiteral("bk"))}, ws);
+    EXPECT_EQ(backup.status, 0) << backup.err.toStdString();
+
+    // Every database is the firm user's.
+    for (const QString& f : kFiles) {
+        auto c = kv::db::Connection::open({host, tmp.path() + '/' + f, firm.user, firm.password});
+        EXPECT_EQ(kv::test::scalarText(*c, QStringLiteral("select MON$OWNER from MON$DATABASE")), user) << f.toStdString();
+    }
+
+    // SYSDBA's password is in none of the firm's files.
+    for (const QString& folder : {tmp.path(), cfg.path()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            EXPECT_FALSE(f.readAll().contains(sysdbaPassword.toUtf8())) << f.fileName().toStdString();
+        }
+    }
+
+    // A login file others can read is refused, saying how to mend it; without any login a script
+    // is told where to put one.
+    ASSERT_TRUE(QFile::setPermissions(loginFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const Outcome exposed = kvadmin({QStringLiteral("years")}, ws);
+    EXPECT_NE(exposed.status, 0);
+    EXPECT_TRUE(exposed.err.contains(QStringLiteral("chmod 600 ") + loginFile)) << exposed.err.toStdString();
+    QFile::remove(loginFile);
+    const Outcome none = kvadmin({QStringLiteral("years")}, ws);
+    EXPECT_NE(none.status, 0);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("ISC_PASSWORD")) && none.err.contains(loginFile)) << none.err.toStdString();
+    // The environment serves as well.
+    ws.insert(QStringLiteral("ISC_USER"), firm.user);
+    ws.insert(QStringLiteral("ISC_PASSWORD"), firm.password);
+    EXPECT_EQ(kvadmin({QStringLiteral("years")}, ws).out, QStringLiteral("2026\n"));
+
+    // Again on the same folder: refused, and the firm's login still works.
     EXPECT_NE(init(tmp.path(), QStringLiteral("2026"), {QStringLiteral("--server"), host}).status, 0);
+    EXPECT_EQ(kvadmin({QStringLiteral("years")}, ws).out, QStringLiteral("2026\n"));
+
+    // A name and password given, written to a login file of the owner's alone, nothing shown.
+    const QString loginFile2 = cfg.filePath(QStringLiteral("second.txt"));
+    const Outcome r2 = init(tmp2.path(), QStringLiteral("2026"),
+                            {QStringLiteral("--server"), host, QStringLiteral("--db-user"), user2, QStringLiteral("--db-password"),
+                             QStringLiteral("Given-pw1"), QStringLiteral("--login-file"), loginFile2});
+    ASSERT_EQ(r2.status, 0) << r2.err.toStdString();
+    EXPECT_FALSE(r2.err.contains(QStringLiteral("Given-pw1")));
+    EXPECT_EQ(QFileInfo(loginFile2).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    QFile written(loginFile2);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), user2 + QStringLiteral("\nGiven-pw1\n"));
+    // Each firm's user reads its own tables only.
+    auto other = kv::db::Connection::open({host, tmp.path() + QStringLiteral("/MAIN.FDB"), user2, QStringLiteral("Given-pw1")});
+    EXPECT_THROW(kv::test::scalarText(*other, QStringLiteral("select count(*) from SUSERS")), kv::db::DbError);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "documents/Workflow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -60,9 +61,16 @@ TEST(ConnectionLoss, ASaveAfterTheServerRestartedIsNotBusyAndWorksOnceReconnecte
     ASSERT_TRUE(serverScript({QStringLiteral("start"), fb, QString::number(port)}));
     struct Stop {
         QString fb;
-        ~Stop() { serverScript({QStringLiteral("stop"), fb}); }
+        ~Stop() {
+            db::clearProcessLogin();
+            serverScript({QStringLiteral("stop"), fb});
+        }
     } stop{fb};
     const QString host = QStringLiteral("127.0.0.1/%1").arg(port);
+    // This server's SYSDBA, for every connection of the test; it keeps its password across restarts.
+    QFile passwordFile(fb + QStringLiteral("/sysdba.password"));
+    ASSERT_TRUE(passwordFile.open(QIODevice::ReadOnly));
+    db::setProcessLogin({QStringLiteral("SYSDBA"), QString::fromUtf8(passwordFile.readAll()).trimmed()});
 
     admin::InitOptions o;
     o.server = host;

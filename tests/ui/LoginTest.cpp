@@ -4,11 +4,13 @@
 #include "core/Paths.h"
 #include "core/Rights.h"
 #include "core/TextFiles.h"
+#include "ui/app/DbLogin.h"
 #include "ui/core/SLogin.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kv;
@@ -86,4 +88,25 @@ TEST_F(LoginDialog, EnterInThePasswordLogsIn)
     EXPECT_EQ(login.exec(), QDialog::Accepted);
     ASSERT_TRUE(login.loggedInUser());
     EXPECT_EQ(login.loggedInUser()->USERNM, core::adminName());
+}
+
+// The database login asked for at start-up when neither the environment nor the login file holds it.
+TEST_F(LoginDialog, DatabaseLoginNeedsAUserAndGivesWhatWasTyped)
+{
+    ui::TDbLoginF ask(QStringLiteral("db.local/3050"));
+    ask.show();
+    auto* user = ask.findChild<QLineEdit*>(QStringLiteral("EdtUser"));
+    auto* pw = ask.findChild<QLineEdit*>(QStringLiteral("EdtPW"));
+    auto* ok = ask.findChild<QPushButton*>(QStringLiteral("BBOk"));
+    ASSERT_TRUE(user && pw && ok);
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    ok->click();
+    EXPECT_TRUE(ask.isVisible()); // no user: stays open
+    user->setText(QStringLiteral(" KV_FIRM "));
+    pw->setText(QStringLiteral("a b'c"));
+    kv::test::snapshot(&ask, QStringLiteral("dblogin"));
+    QTest::keyClick(pw, Qt::Key_Return); // Enter in the password box is OK
+    EXPECT_EQ(ask.result(), int(QDialog::Accepted));
+    EXPECT_EQ(ask.login().user, QStringLiteral("KV_FIRM"));
+    EXPECT_EQ(ask.login().password, QStringLiteral("a b'c"));
 }
