@@ -15,10 +15,12 @@ std::vector<ReportDef> salesmenReports()
         r.sections.push_back(
             {QString(),
              {wholeField("INVSEL", "الفاتورة"), dateField("TRDATE", "التاريخ"), textField("ACCTNO", "رقم الحساب", 9),
-              textField("ITEMNO", "رقم الصنف", 14), textField("DESCR", "الوصف", 26), qtyField("QTYSOLD", "الكمية"),
-              qtyField("UPRICE", "السعر"), moneyField("LTOTAL", "الإجمالي")},
-             sql("select d.INVSEL, d.TRDATE, d.ACCTNO, d.ITEMNO, s.DESCR, d.QTYSOLD, d.UPRICE, d.AMOUNT as LTOTAL from TRANS3D d "
-                 "left join STOCK s on s.ITEMNO = d.ITEMNO where d.SALRID = :SALRID and d.TRDATE between :DATE1 and :DATE2 "
+              textField("ITEMNO", "رقم الصنف", 14), qtyField("QTYSOLD", "الكمية"), qtyField("UPRICE", "السعر"),
+              moneyField("LTOTAL", "الإجمالي")},
+             // The lines alone, as they were sold: a year of a salesman's lines is a few hundred
+             // thousand rows, and looking up each item's name would take most of the time.
+             sql("select d.INVSEL, d.TRDATE, d.ACCTNO, d.ITEMNO, d.QTYSOLD, d.UPRICE, d.AMOUNT as LTOTAL from TRANS3D d "
+                 "where d.SALRID = :SALRID and d.TRDATE between :DATE1 and :DATE2 "
                  "order by d.TRDATE, d.INVSEL, d.LNO")});
         out.push_back(std::move(r));
     }
