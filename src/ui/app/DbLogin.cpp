@@ -1,5 +1,5 @@
 #include "ui/app/DbLogin.h"
-#include "ui/common/EnterMovesNext.h"
+#include "ui/common/Look.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,24 +23,12 @@ TDbLoginF::TDbLoginF(const QString& server, QWidget* parent)
     EdtUser->setObjectName(QStringLiteral("EdtUser"));
     EdtUser->setLayoutDirection(Qt::LeftToRight);
     EdtUser->setMinimumWidth(280);
-    EdtPW = new QLineEdit(this);
-    EdtPW->setObjectName(QStringLiteral("EdtPW"));
-    EdtPW->setEchoMode(QLineEdit::Password);
-    EdtPW->setLayoutDirection(Qt::LeftToRight);
+    EdtPW = passwordBox(this);
     form->addRow(QStringLiteral("المستخدم"), EdtUser);
     form->addRow(QStringLiteral("كلمة المرور"), EdtPW);
     top->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* BBOk = new QPushButton(QStringLiteral(" OK موافق"), this);
-    BBOk->setObjectName(QStringLiteral("BBOk"));
-    BBOk->setDefault(true);
-    auto* BBCancel = new QPushButton(QStringLiteral("Cancel إلغاء الأمر"), this);
-    BBCancel->setObjectName(QStringLiteral("BBCancel"));
-    buttons->addWidget(BBOk);
-    buttons->addWidget(BBCancel);
-    top->addLayout(buttons);
+    QPushButton* BBOk = addLoginButtons(this, top, EdtPW);
     connect(BBOk, &QPushButton::clicked, this, [this] {
         if (EdtUser->text().trimmed().isEmpty()) {
             EdtUser->setFocus();
@@ -48,9 +36,6 @@ TDbLoginF::TDbLoginF(const QString& server, QWidget* parent)
         }
         accept();
     });
-    connect(BBCancel, &QPushButton::clicked, this, &QDialog::reject);
-    EnterMovesNext* enter = EnterMovesNext::install(this);
-    EdtPW->removeEventFilter(enter); // Enter in the password box is OK
     EdtUser->setFocus();
 }
 

@@ -1,6 +1,11 @@
 #include "ui/common/Look.h"
+#include "ui/common/EnterMovesNext.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace kv::ui {
 
@@ -29,6 +34,34 @@ void applyApplicationLook(QApplication& app)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setFont(screenFont());
     Q_UNUSED(app);
+}
+
+QLineEdit* passwordBox(QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("EdtPW"));
+    box->setEchoMode(QLineEdit::Password);
+    box->setLayoutDirection(Qt::LeftToRight);
+    return box;
+}
+
+QPushButton* addLoginButtons(QDialog* dialog, QBoxLayout* layout, QLineEdit* password)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral(" OK موافق"), dialog);
+    ok->setObjectName(QStringLiteral("BBOk"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel إلغاء الأمر"), dialog);
+    cancel->setObjectName(QStringLiteral("BBCancel"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    EnterMovesNext* enter = EnterMovesNext::install(dialog);
+    // Enter in the password box logs in (OK is the default button), as people expect of a login.
+    password->removeEventFilter(enter);
+    return ok;
 }
 
 } // namespace kv::ui

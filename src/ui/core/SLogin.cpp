@@ -40,31 +40,16 @@ TSLoginF::TSLoginF(core::Session& session, QWidget* parent)
     DBLCUsers->setObjectName(QStringLiteral("DBLCUsers"));
     DBLCUsers->setEditable(false);
     DBLCUsers->setMinimumWidth(200);
-    EdtPW = new QLineEdit(this);
-    EdtPW->setObjectName(QStringLiteral("EdtPW"));
-    EdtPW->setEchoMode(QLineEdit::Password);
-    EdtPW->setLayoutDirection(Qt::LeftToRight);
+    EdtPW = passwordBox(this);
     form->addRow(QStringLiteral("اسم المستخدم"), DBLCUsers);
     form->addRow(QStringLiteral("الرقم السري"), EdtPW);
     top->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(18, 0, 18, 0);
-    buttons->addStretch(1);
-    BBOk = new QPushButton(QStringLiteral(" OK موافق"), this);
-    BBOk->setObjectName(QStringLiteral("BBOk"));
-    BBOk->setDefault(true);
-    auto* BBCancel = new QPushButton(QStringLiteral("Cancel إلغاء الأمر"), this);
-    BBCancel->setObjectName(QStringLiteral("BBCancel"));
-    buttons->addWidget(BBOk);
-    buttons->addWidget(BBCancel);
     top->addLayout(buttons);
-
+    BBOk = addLoginButtons(this, buttons, EdtPW);
     connect(BBOk, &QPushButton::clicked, this, &TSLoginF::okClicked);
-    connect(BBCancel, &QPushButton::clicked, this, &TSLoginF::reject);
-    EnterMovesNext* enter = EnterMovesNext::install(this);
-    // Enter in the password box logs in (OK is the default button), as people expect of a login.
-    EdtPW->removeEventFilter(enter);
 
     // The users, and the last user of the previous run.
     DBLCUsers->addItems(core::UserStore(s_).names());
