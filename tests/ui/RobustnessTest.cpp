@@ -6,6 +6,7 @@
 
 #include "core/Users.h"
 #include "ui/app/Application.h"
+#include "ui/app/DbLogin.h"
 #include "ui/app/SMain.h"
 #include "ui/common/Guard.h"
 #include "ui/core/SUsers.h"
@@ -274,6 +275,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
                                            screen<ui::TOpenStkF>("TOpenStkF"), screen<ui::TFStockF>("TFStockF"),
                                            screen<ui::TStkChkF>("TStkChkF"), screen<ui::TSMaintF>("TSMaintF"),
                                            screen<ui::TCTablesF>("TCTablesF"), screen<ui::TKVBackF>("TKVBackF"),
+                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
+                                               "TDbLoginF", [](core::Session&) -> QDialog* {
+                                                   return new ui::TDbLoginF(QStringLiteral("db.local/3050"));
+                                               }},
                                            // Last: it may open the next year, which the screens after it would work in.
                                            screen<ui::TSNewYrF>("TSNewYrF")),
                          [](const auto& info) { return std::string(info.param.first); });
