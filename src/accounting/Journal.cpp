@@ -13,13 +13,6 @@ using core::Money;
 
 namespace {
 
-std::int64_t integerOf(const db::Value& v)
-{
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    if (const auto* d = std::get_if<db::Decimal>(&v)) return d->rescaled(0).units;
-    return 0;
-}
-
 bool voucherExists(db::Transaction& tr, int number)
 {
     return !std::holds_alternative<db::Null>(
@@ -28,7 +21,7 @@ bool voucherExists(db::Transaction& tr, int number)
 
 std::int64_t moveGenerator(db::Transaction& tr, std::int64_t by)
 {
-    return integerOf(db::scalar(tr, QStringLiteral("select gen_id(TRNO_GEN, %1) from RDB$DATABASE").arg(by)));
+    return db::toInteger(db::scalar(tr, QStringLiteral("select gen_id(TRNO_GEN, %1) from RDB$DATABASE").arg(by)));
 }
 
 // The sums each account receives from the lines, by account number in order: the same accounts
@@ -49,7 +42,7 @@ QMap<QString, masters::TotalsDelta> sumsByAccount(const QList<JournalEntry>& lin
 int proposedJournalNumber(db::Transaction& tr)
 {
     const std::int64_t issued = moveGenerator(tr, 0);
-    const std::int64_t top = integerOf(db::scalar(tr, QStringLiteral("select coalesce(max(TRNO), 0) from TRANS")));
+    const std::int64_t top = db::toInteger(db::scalar(tr, QStringLiteral("select coalesce(max(TRNO), 0) from TRANS")));
     return int(std::max<std::int64_t>({issued, top, kFirstJournalNumber - 1}) + 1);
 }
 

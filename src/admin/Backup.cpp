@@ -1,6 +1,7 @@
 #include "admin/Backup.h"
 #include "core/Paths.h"
 #include "core/Session.h"
+#include "core/Startup.h"
 #include "db/Connection.h"
 #include "masters/AccountTotals.h"
 #include "masters/StockRules.h"
@@ -77,11 +78,17 @@ QString yearFile(const QString& year) { return QStringLiteral("AC") + year + QSt
 
 } // namespace
 
-QString firmBackupFolder(const core::Session& s, QString* error)
+QString firmBackupPath(const core::Session& s)
 {
     QString dir = core::backupFolder();
     const QString sub = s.mvSysBak.trimmed();
     if (sub.size() > 2) dir += QLatin1Char('/') + sub;
+    return dir;
+}
+
+QString firmBackupFolder(const core::Session& s, QString* error)
+{
+    const QString dir = firmBackupPath(s);
     if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
         if (error) *error = text::cannotCreateDirectory() + QStringLiteral(" ") + dir;
         return {};
@@ -143,33 +150,25 @@ BackupRun backupDatabaseFile(const core::Session& s, const QString& database, co
 
 BackupRun backupCurrentYear(const core::Session& s, const QString& folder, const BackupLog& log)
 {
-    return backupDatabaseFile(s, core::joinServerPath(s.mIBPath, QStringLiteral("AC") + s.CurrYr + QStringLiteral(".FDB")), folder,
-                              yearFile(s.CurrYr), true, log);
+    return backupDatabaseFile(s, core::yearDatabasePath(s.mIBPath, s.CurrYr), folder, yearFile(s.CurrYr), true, log);
 }
 
 BackupRun backupAll(const core::Session& s, const QString& folder, const BackupLog& log, const std::function<void(int)>& progress)
 {
     QElapsedTimer clock;
     clock.start();
-    QStringList years;
-    {
-        db::Transaction tr(*s.FirmDB);
-        db::Query q(tr, QStringLiteral("select CYEAR from YEARS order by CYEAR"));
-        q.execute();
-        while (q.next()) years << q.text(QStringLiteral("CYEAR")).trimmed();
-        tr.commit();
-    }
     struct Job {
-        QString database, file;
+        QString database, file; // the database as the server sees it
         bool transportable;
     };
-    std::vector<Job> jobs{{QStringLiteral("MAIN.FDB"), QStringLiteral("MAIN.FBK"), true}, {QStringLiteral("AC.FDB"), QStringLiteral("AC.FBK"), true}};
-    for (const QString& y : years) jobs.push_back({QStringLiteral("AC") + y + QStringLiteral(".FDB"), yearFile(y), false});
+    // The system database where AcDb.txt names it, which need not be the data folder.
+    std::vector<Job> jobs{{s.mIBMain, QStringLiteral("MAIN.FBK"), true},
+                          {core::joinServerPath(s.mIBPath, QStringLiteral("AC.FDB")), QStringLiteral("AC.FBK"), true}};
+    for (const QString& y : core::firmYears(*s.FirmDB)) jobs.push_back({core::yearDatabasePath(s.mIBPath, y), yearFile(y), false});
     BackupRun all;
     all.ok = true;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const BackupRun r = backupDatabaseFile(s, core::joinServerPath(s.mIBPath, jobs[i].database), folder, jobs[i].file,
-                                               jobs[i].transportable, log);
+        const BackupRun r = backupDatabaseFile(s, jobs[i].database, folder, jobs[i].file, jobs[i].transportable, log);
         all.files << r.files;
         if (!r.ok) {
             all.ok = false;
@@ -192,8 +191,7 @@ BackupRun automaticBackup(const core::Session& s, const QDate& day, const Backup
         r.error = error;
         return r;
     }
-    return backupDatabaseFile(s, core::joinServerPath(s.mIBPath, QStringLiteral("AC") + s.CurrYr + QStringLiteral(".FDB")), folder,
-                              automaticBackupName(s.CurrYr, day), true, log);
+    return backupDatabaseFile(s, core::yearDatabasePath(s.mIBPath, s.CurrYr), folder, automaticBackupName(s.CurrYr, day), true, log);
 }
 
 namespace {
@@ -212,7 +210,7 @@ QMap<QString, qint64> rowCounts(db::Connection& c)
     QMap<QString, qint64> out;
     for (const QString& t : tables) {
         const db::Value v = db::scalar(tr, QStringLiteral("select count(*) from \"%1\"").arg(t));
-        out.insert(t, std::get_if<std::int64_t>(&v) ? *std::get_if<std::int64_t>(&v) : -1);
+        out.insert(t, db::toInteger(v));
     }
     tr.commit();
     return out;

@@ -31,6 +31,8 @@ using BackupLog = std::function<void(const QString& line)>;
 // The backup folder for this firm; created when missing. Empty, with *error set ("Cannot create
 // directory" and the path), when it cannot be created.
 QString firmBackupFolder(const core::Session& s, QString* error = nullptr);
+// The same folder's path, without making it.
+QString firmBackupPath(const core::Session& s);
 // "AC2026-3.fbk" for a Tuesday.
 QString automaticBackupName(const QString& year, const QDate& day);
 

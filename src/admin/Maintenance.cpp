@@ -15,13 +15,6 @@ namespace kv::admin {
 
 namespace {
 
-std::int64_t integerOf(const db::Value& v)
-{
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    if (const auto* d = std::get_if<db::Decimal>(&v)) return d->units / db::pow10i(d->scale);
-    return 0;
-}
-
 MaintenanceStep stepOf(const QString& key, const QString& caption)
 {
     MaintenanceStep step;
@@ -57,7 +50,7 @@ std::vector<Numbered> numberedTables(db::Transaction& tr)
 // Other attachments to this database (the program on other workstations, kvadmin, a backup).
 bool othersAttached(db::Transaction& tr)
 {
-    return integerOf(db::scalar(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection "
+    return db::toInteger(db::scalar(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection "
                                                    "and coalesce(MON$SYSTEM_FLAG, 0) = 0"))) > 0;
 }
 
@@ -67,7 +60,7 @@ MaintenanceStep numbers(db::Transaction& tr, const std::vector<Numbered>& kinds,
     QStringList detail;
     const bool alone = !othersAttached(tr);
     for (const Numbered& k : kinds) {
-        const std::int64_t high = integerOf(db::scalar(tr, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(k.column, k.header)));
+        const std::int64_t high = db::toInteger(db::scalar(tr, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(k.column, k.header)));
         if (!k.lines.isEmpty()) {
             // Lines above the last header belong to no document.
             const int removed = tr.execute(QStringLiteral("delete from %1 where %2 > :H").arg(k.lines, k.column), {{"H", db::toValue(high)}});
@@ -79,7 +72,7 @@ MaintenanceStep numbers(db::Transaction& tr, const std::vector<Numbered>& kinds,
         // be on another workstation's screen, not yet saved: it is taken back only when no one
         // else is attached.
         const std::int64_t floor = std::max<std::int64_t>(high, k.firstNumber - 1);
-        const std::int64_t current = integerOf(db::scalar(tr, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(k.generator)));
+        const std::int64_t current = db::toInteger(db::scalar(tr, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(k.generator)));
         if (current < floor || (current > floor && alone)) {
             db::scalar(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(k.generator).arg(floor - current));
             detail << QStringLiteral("%1 %2 -> %3").arg(k.generator).arg(current).arg(floor);

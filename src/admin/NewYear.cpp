@@ -83,8 +83,7 @@ int copyTable(db::Transaction& from, db::Transaction& to, const QString& table)
 NewYearCheck checkNewYear(const core::Session& s)
 {
     NewYearCheck c;
-    core::Startup st(const_cast<core::Session&>(s));
-    const QStringList years = st.years();
+    const QStringList years = core::firmYears(*s.FirmDB);
     const QString latest = years.isEmpty() ? s.CurrYr : years.last();
     if (s.CurrYr != latest) {
         c.message = text::notLatestYear();
@@ -96,7 +95,7 @@ NewYearCheck checkNewYear(const core::Session& s)
         c.message = text::onTheHost();
         return c;
     }
-    if (exists(s, st.yearDatabasePath(c.newYear))) {
+    if (exists(s, core::yearDatabasePath(s.mIBPath, c.newYear))) {
         c.message = text::yearExists();
         return c;
     }
@@ -193,9 +192,11 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
         // Nothing of the run stays: the new database goes, YEARS was not touched.
         const db::DbError* dbe = dynamic_cast<const db::DbError*>(&e);
         r.message = dbe ? dbe->text() : QString::fromLocal8Bit(e.what());
+        bool dropped = false;
         if (year && !local) {
             try {
                 year->drop();
+                dropped = true;
             } catch (...) {
             }
         }
@@ -203,7 +204,7 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
         if (local && made) {
             QFile::remove(workPath);
             QFile::remove(finalPath);
-        } else if (!local && made && !year) {
+        } else if (!local && made && !dropped) {
             try {
                 db::Connection::open(s.dbOptions(workPath))->drop();
             } catch (...) {

@@ -166,20 +166,21 @@ const std::vector<Command>& commands() {
           {QStringLiteral("costs"), QString(), QStringLiteral("average costs")},
           {QStringLiteral("accounts"), QString(), QStringLiteral("account totals")}},
          true, runMaintain},
-        {QStringLiteral("backup"), QStringLiteral("[--all] [DIR]"),
+        {QStringLiteral("backup"), QStringLiteral("[--all] [--verbose] [DIR]"),
          QStringLiteral("back up the open year, or every database, into the backup folder or DIR"),
          QStringLiteral(
              "Writes the open year as AC<year>.FBK, or with --all MAIN.FBK, AC.FBK and every year's\n"
              "AC<year>.FBK, into DIR or the backup folder ($KV_BACKUP_DIR or ~/KVBackup, and the\n"
              "firm's sub-folder). Each file is written under a temporary name and replaces the\n"
-             "previous one only when it is complete. A database of the embedded engine is backed up\n"
-             "by the engine's backup service, one on a server by the backup tool (gbak), with the\n"
-             "login in its environment. Prints each file and the time taken; exit status 1 when a\n"
-             "backup failed (the earlier files stay)."),
+             "previous one only when it is complete. The backup tool (gbak) writes it, with the\n"
+             "database login in its environment; a database of the embedded engine is let go by\n"
+             "this run while the tool reads it. The files are readable by their owner alone.\n"
+             "Prints each file and the time taken; exit status 1 when a backup failed (the earlier\n"
+             "files stay)."),
          {{QStringLiteral("all"), QString(), QStringLiteral("every database: MAIN, the template and each year")},
           {QStringLiteral("verbose"), QString(), QStringLiteral("the backup's own lines on standard error")}},
          true, runBackup},
-        {QStringLiteral("restore-check"), QStringLiteral("FILE"),
+        {QStringLiteral("restore-check"), QStringLiteral("FILE [--verbose]"),
          QStringLiteral("restore a backup into a temporary database and check it"),
          QStringLiteral(
              "Restores FILE with the backup tool into a temporary database (removed afterwards) and\n"

@@ -102,19 +102,10 @@ const std::vector<OptionSpec>& databaseOptions() {
     return specs;
 }
 
-QString Target::yearDb() const { return core::joinServerPath(dataDir, QStringLiteral("AC%1.FDB").arg(year)); }
+QString Target::yearDb() const { return core::yearDatabasePath(dataDir, year); }
 
 std::unique_ptr<db::Connection> Target::openYear() const {
     return db::Connection::open({server, yearDb(), QString(), QString()});
-}
-
-QStringList listYears(db::Connection& main) {
-    db::Transaction tr(main);
-    db::Query q(tr, QStringLiteral("select CYEAR from YEARS order by CYEAR"));
-    q.execute();
-    QStringList years;
-    while (q.next()) years << QString::number(q.integer(QStringLiteral("CYEAR")));
-    return years;
 }
 
 void useDbLoginFor(const QString& server) {
@@ -167,7 +158,7 @@ Target openTarget(const Args& args) {
     } catch (const db::DbError& e) {
         throw CliError(QStringLiteral("cannot open %1: %2").arg(db::connectionName(t.server, t.mainDb), e.text()));
     }
-    const QStringList years = listYears(*t.main);
+    const QStringList years = core::firmYears(*t.main);
     if (args.values.contains(QStringLiteral("year"))) {
         t.year = args.value(QStringLiteral("year")).trimmed();
         if (!years.contains(t.year)) throw CliError(QStringLiteral("the year %1 is not one of the firm's years").arg(t.year));

@@ -76,7 +76,4 @@ Target openTarget(const Args& args);
 // administrator, saving as "kvadmin".
 std::unique_ptr<core::Session> openAdminSession(const Args& args);
 
-// YEARS.CYEAR in key order.
-QStringList listYears(db::Connection& main);
-
 } // namespace kv::cli

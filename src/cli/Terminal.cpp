@@ -9,32 +9,31 @@ namespace kv::cli {
 
 bool stdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
-std::optional<QString> readHidden(const QString& prompt) {
+namespace {
+
+// Shows `prompt` on stderr and reads one line from stdin, echoed or not.
+std::optional<QString> ask(const QString& prompt, bool hidden) {
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     termios old{};
-    const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
-    if (tty) {
-        termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    const bool quiet = hidden && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (quiet) {
+        termios noEcho = old;
+        noEcho.c_lflag &= ~tcflag_t(ECHO);
+        noEcho.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
     }
     std::string line;
     const bool got = bool(std::getline(std::cin, line));
-    if (tty) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    if (quiet) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
     if (!got) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }
 
-std::optional<QString> readLine(const QString& prompt) {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    std::string line;
-    if (!std::getline(std::cin, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-}
+} // namespace
+
+std::optional<QString> readHidden(const QString& prompt) { return ask(prompt, true); }
+std::optional<QString> readLine(const QString& prompt) { return ask(prompt, false); }
 
 } // namespace kv::cli

@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "core/Session.h"
 #include "db/Error.h"
+#include "masters/StockRules.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,7 +25,7 @@ int runMaintain(const Args& args, Io& io)
     if (all) {
         // The average cost is the firm's cost only under the average-cost method.
         o.numbers = o.stock = o.accounts = true;
-        o.costs = s->gCostPr.trimmed() != QLatin1String("2");
+        o.costs = masters::StockSettings::from(*s).cost == masters::CostMethod::Average;
         if (!o.costs) io.out << "costs: not rebuilt, the firm keeps the last cost (--costs rebuilds them anyway)\n";
     }
     try {

@@ -69,6 +69,7 @@ DbLoginLookup findDbLogin(const QString& server, const QString& file) {
         return r;
     }
     if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+        r.exposed = true;
         r.problem = QStringLiteral("users other than its owner can read or change it (mode %1)").arg(modeText(st.st_mode));
         return r;
     }
@@ -88,18 +89,17 @@ DbLoginLookup findDbLogin(const QString& server, const QString& file) {
 }
 
 QString refusedLoginFileMessage(const DbLoginLookup& lookup) {
-    const bool exposed = lookup.problem.startsWith(QLatin1String("users other"));
-    const QString why = exposed ? QStringLiteral("لأن غير مالكه يستطيع قراءته أو تغييره")
+    const QString why = lookup.exposed ? QStringLiteral("لأن غير مالكه يستطيع قراءته أو تغييره")
                                 : QStringLiteral("لأنه لا يصلح: ") + lookup.problem;
     QString text = QStringLiteral("لا يُستخدم ملف الدخول إلى قاعدة البيانات\n%1\n%2.").arg(lookup.file, why);
-    if (exposed)
+    if (lookup.exposed)
         text += QStringLiteral("\nاجعله لمالكه وحده بالأمر:\nchmod 600 %1").arg(lookup.file);
     return text;
 }
 
 QString refusedLoginFileText(const DbLoginLookup& lookup) {
     QString text = QStringLiteral("the database login file %1 is not used: %2.").arg(lookup.file, lookup.problem);
-    if (lookup.problem.startsWith(QLatin1String("users other")))
+    if (lookup.exposed)
         text += QStringLiteral(" Make it readable by its owner alone: chmod 600 %1").arg(lookup.file);
     return text;
 }

@@ -24,6 +24,7 @@ struct DbLoginLookup {
     QString source;  // "ISC_USER/ISC_PASSWORD" or the file's path
     QString file;    // the login file looked at
     QString problem; // Refused: what is wrong with the file (English)
+    bool exposed = false; // Refused because accounts other than its owner's may read or change it
 };
 
 // Looks for the login of a session on `server` (empty: the embedded engine).

@@ -87,4 +87,9 @@ QString joinServerPath(const QString& folder, const QString& fileName)
     return folder + sep + fileName;
 }
 
+QString yearDatabasePath(const QString& dataDir, const QString& year)
+{
+    return joinServerPath(dataDir, QStringLiteral("AC") + year.trimmed() + QStringLiteral(".FDB"));
+}
+
 } // namespace kv::core

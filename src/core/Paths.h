@@ -20,5 +20,7 @@ QString backupFolder();
 
 // Joins a server-side folder and a file name with "\" when the folder uses "\", else with "/".
 QString joinServerPath(const QString& folder, const QString& fileName);
+// A year's database AC<year>.FDB in the data folder `dataDir` (as the server sees it).
+QString yearDatabasePath(const QString& dataDir, const QString& year);
 
 } // namespace kv::core

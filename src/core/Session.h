@@ -19,7 +19,7 @@ struct Session {
     QString mSysID; // random number of the run, 1000 <= n < 2256256
 
     // Year and user.
-    QString CurrYr, LastYr, UNM, UID, vAdmin;
+    QString CurrYr, LastYr, UNM, vAdmin; // no password is kept in memory
     RightFlags rights;
     int UILang = 0;
     int SalOnly = 1;

@@ -15,8 +15,15 @@ namespace {
 QString reachError() { return QString::fromUtf8(text::dbUnreachable()); }
 } // namespace
 
-QString Startup::yearDatabasePath(const QString& year) const {
-    return joinServerPath(s_.mIBPath, QStringLiteral("AC") + year + QStringLiteral(".FDB"));
+QString Startup::yearDatabasePath(const QString& year) const { return core::yearDatabasePath(s_.mIBPath, year); }
+
+QStringList firmYears(db::Connection& main) {
+    QStringList out;
+    Transaction tr(main);
+    Query q(tr, QStringLiteral("select CYEAR from YEARS order by CYEAR"));
+    q.execute();
+    while (q.next()) out << QString::number(q.integer("CYEAR"));
+    return out;
 }
 
 std::optional<StartupError> Startup::openDatabases() {
@@ -65,14 +72,7 @@ std::optional<StartupError> Startup::finish() {
     return std::nullopt;
 }
 
-QStringList Startup::years() const {
-    QStringList out;
-    Transaction tr(*s_.FirmDB);
-    Query q(tr, QStringLiteral("select CYEAR from YEARS order by CYEAR"));
-    q.execute();
-    while (q.next()) out << QString::number(q.integer("CYEAR"));
-    return out;
-}
+QStringList Startup::years() const { return firmYears(*s_.FirmDB); }
 
 void Startup::openYear(const QString& year) {
     auto next = db::Connection::open(s_.dbOptions(yearDatabasePath(year)));

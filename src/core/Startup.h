@@ -43,6 +43,9 @@ private:
     Session& s_;
 };
 
+// YEARS.CYEAR of a system database, in key order.
+QStringList firmYears(db::Connection& main);
+
 // Hijri date confirmation over FIRM.GDATE/HDATE.
 struct HijriProposal { QDate gdate; QDate hdate; };
 // What the dialog shows on open: HDATE advanced by the days since GDATE, GDATE today.

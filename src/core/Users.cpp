@@ -33,6 +33,12 @@ QString busyOr(const Session& s, const DbError& e) {
     return e.text();
 }
 
+// A user's password from now on: its hash alone, with no wrong attempts counted against it.
+void storeHash(Transaction& tr, const QString& user, const QString& hash) {
+    tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
+               {{"H", hash}, {"N", user}});
+}
+
 } // namespace
 
 bool UserStore::isReserved(const QString& name) { return name == adminName() || name == adminNameEn(); }
@@ -72,9 +78,7 @@ QString UserStore::save(const User& user, const QString& confirmation, bool isNe
     const QString hash = typed ? hashPassword(user.USERID) : QString();
     try {
         Transaction tr(*s_.FirmDB);
-        if (typed)
-            tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
-                       {{"H", hash}, {"N", user.USERNM}});
+        if (typed && !isNew) storeHash(tr, user.USERNM, hash);
         if (!isNew && isReserved(user.USERNM)) {
             // The reserved users keep their flags; only the password changes (above).
         } else {
@@ -131,8 +135,7 @@ QString UserStore::changePassword(const QString& current, const QString& fresh, 
     if (fresh.trimmed() != confirm.trimmed()) return fail(2, "كلمتي السر غير متوافقتين");
     try {
         Transaction tr(*s_.FirmDB);
-        tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
-                   {{"H", hashPassword(fresh)}, {"N", s_.UNM}});
+        storeHash(tr, s_.UNM, hashPassword(fresh));
         tr.commit();
     } catch (const DbError& e) {
         if (field) *field = 1;
@@ -186,8 +189,7 @@ LoginCheck UserStore::logIn(const QString& name, const QString& password, const 
             // A password still stored as typed goes into its hash now.
             u->PWHASH = hashPassword(password);
             u->USERID.clear();
-            tr.execute(QStringLiteral("update SUSERS set PWHASH = :H, USERID = null, PWFAILS = 0, PWFAILAT = null where USERNM = :N"),
-                       {{"H", u->PWHASH}, {"N", u->USERNM}});
+            storeHash(tr, u->USERNM, u->PWHASH);
         } else if (u->PWFAILS != 0 || u->PWFAILAT.isValid()) {
             tr.execute(QStringLiteral("update SUSERS set PWFAILS = 0, PWFAILAT = null where USERNM = :N"), {{"N", u->USERNM}});
         }
@@ -216,7 +218,6 @@ int UserStore::migratePasswords() {
 
 void applyLogin(Session& s, const User& user) {
     s.vAdmin = adminClassFor(user.USERNM);
-    s.UID.clear(); // no password is kept in memory
     s.UNM = user.USERNM;
     s.rights = user.rights;
     s.SalOnly = 1;

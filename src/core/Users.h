@@ -69,7 +69,7 @@ private:
 // has one (an old row); no bookkeeping.
 LoginCheck checkLogin(const std::optional<User>& chosen, const QString& password);
 
-// After a successful login: copy the user into the session (UNM, UID, vAdmin, rights, UILang 0,
+// After a successful login: copy the user into the session (UNM, vAdmin, rights, UILang 0,
 // SalOnly 1, messages) and make sure the user has a REPINFO row.
 void applyLogin(Session& s, const User& user);
 

@@ -485,8 +485,9 @@ QString Query::text(const QString& name) const {
     return {};
 }
 
-std::int64_t Query::integer(const QString& name) const {
-    const Value v = value(name);
+std::int64_t Query::integer(const QString& name) const { return toInteger(value(name)); }
+
+std::int64_t toInteger(const Value& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return *i;
     if (auto dec = std::get_if<Decimal>(&v)) return dec->rescaled(0).units;
     if (auto f = std::get_if<double>(&v)) return std::llround(*f);

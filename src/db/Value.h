@@ -27,4 +27,8 @@ inline Value toValue(const QDateTime& v) { return v.isValid() ? Value(v) : Value
 inline Value toValue(const QByteArray& v) { return v; }
 inline Value toValue(Null) { return Null{}; }
 
+// A value as a whole number: integers as they are, decimals and doubles rounded, text parsed;
+// 0 for NULL and anything else.
+std::int64_t toInteger(const Value& v);
+
 } // namespace kv::db

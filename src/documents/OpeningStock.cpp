@@ -1,6 +1,6 @@
 #include "documents/OpeningStock.h"
+#include "documents/ReturnVoucher.h"
 #include "core/Session.h"
-#include "core/Startup.h"
 #include "db/Batch.h"
 #include "db/Connection.h"
 #include "masters/Common.h"
@@ -44,6 +44,38 @@ OpeningRow rowOf(const db::Query& q)
     return r;
 }
 
+// The OPENSTK row of an opening balance.
+db::BatchStatement insertRow(const OpeningRow& r)
+{
+    return {QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
+                           "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
+            {},
+            {},
+            {{QStringLiteral("I"), r.ITEMNO},
+             {QStringLiteral("D"), db::toValue(r.BALDATE)},
+             {QStringLiteral("Q"), r.QTYIN.toDecimal()},
+             {QStringLiteral("Q2"), r.QTYIN2.toDecimal()},
+             {QStringLiteral("U"), r.QUNITS.toDecimal()},
+             {QStringLiteral("C"), r.UCOST.toDecimal()},
+             {QStringLiteral("P"), r.UPRICE.toDecimal()},
+             {QStringLiteral("P2"), r.UPRICE2.toDecimal()},
+             {QStringLiteral("PC"), r.UPRICEC.toDecimal()},
+             {QStringLiteral("P2C"), r.UPRICE2C.toDecimal()}}};
+}
+
+// The rows in item order, with the item's names and units.
+std::vector<OpeningRow> readRows(db::Transaction& tr, const QString& artno)
+{
+    db::Query q(tr, QStringLiteral("select o.*, s.DESCR, s.UNIT, s.SUBUNIT from OPENSTK o left join STOCK s on s.ITEMNO = o.ITEMNO%1 "
+                                   "order by o.ITEMNO")
+                        .arg(artno.trimmed().isEmpty() ? QString() : QStringLiteral(" where s.ARTNO = :A")));
+    if (!artno.trimmed().isEmpty()) q.bind(QStringLiteral("A"), artno.trimmed());
+    q.execute();
+    std::vector<OpeningRow> out;
+    while (q.next()) out.push_back(rowOf(q));
+    return out;
+}
+
 // Invoice 1 as the post wrote it.
 bool isOpeningVoucher(db::Transaction& tr)
 {
@@ -73,13 +105,7 @@ Money OpeningRow::value() const { return core::mul<2>(largeUnits(), UCOST); }
 std::vector<OpeningRow> openingRows(const core::Session& s, const QString& artno)
 {
     db::Transaction tr(*s.MainDB);
-    db::Query q(tr, QStringLiteral("select o.*, s.DESCR, s.UNIT, s.SUBUNIT from OPENSTK o left join STOCK s on s.ITEMNO = o.ITEMNO%1 "
-                                   "order by o.ITEMNO")
-                        .arg(artno.trimmed().isEmpty() ? QString() : QStringLiteral(" where s.ARTNO = :A")));
-    if (!artno.trimmed().isEmpty()) q.bind(QStringLiteral("A"), artno.trimmed());
-    q.execute();
-    std::vector<OpeningRow> out;
-    while (q.next()) out.push_back(rowOf(q));
+    std::vector<OpeningRow> out = readRows(tr, artno);
     tr.commit();
     return out;
 }
@@ -91,26 +117,24 @@ masters::Check saveOpeningRow(core::Session& s, OpeningRow row, const QString& r
     for (const auto& [m, field] : amounts)
         if (m->isNegative()) return masters::Check::error(text::negative(), QString::fromLatin1(field));
     db::Transaction tr(*s.MainDB);
-    const db::Value units = db::scalar(tr, QStringLiteral("select coalesce(QUNITS, 1) from STOCK where ITEMNO = :I"), {{"I", row.ITEMNO}});
-    if (std::holds_alternative<db::Null>(units)) return masters::Check::info(masters::text::itemNotFound(), QStringLiteral("ITEMNO"));
-    row.QUNITS = Money::fromDecimal(*std::get_if<db::Decimal>(&units));
+    {
+        // The units per pack and the item's other prices come from the item, as the transfer brings them.
+        db::Query item(tr, QStringLiteral("select coalesce(QUNITS, 1) as QUNITS, UPRICE2, UPRICEC, UPRICE2C from STOCK where ITEMNO = :I"));
+        item.bind(QStringLiteral("I"), row.ITEMNO).execute();
+        if (!item.next()) return masters::Check::info(masters::text::itemNotFound(), QStringLiteral("ITEMNO"));
+        row.QUNITS = moneyOf(item, "QUNITS");
+        row.UPRICE2 = moneyOf(item, "UPRICE2");
+        row.UPRICEC = moneyOf(item, "UPRICEC");
+        row.UPRICE2C = moneyOf(item, "UPRICE2C");
+    }
     const bool moving = !replacing.trimmed().isEmpty() && replacing.trimmed() != row.ITEMNO;
     if ((replacing.trimmed().isEmpty() || moving) &&
         !std::holds_alternative<db::Null>(db::scalar(tr, QStringLiteral("select 1 from OPENSTK where ITEMNO = :I"), {{"I", row.ITEMNO}})))
         return masters::Check::info(text::rowExists(), QStringLiteral("ITEMNO"));
     if (!replacing.trimmed().isEmpty()) tr.execute(QStringLiteral("delete from OPENSTK where ITEMNO = :I"), {{"I", replacing.trimmed()}});
-    tr.execute(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
-                              "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
-               {{"I", row.ITEMNO},
-                {"D", row.BALDATE.isValid() ? db::Value(row.BALDATE) : db::Value(db::Null{})},
-                {"Q", row.QTYIN.toDecimal()},
-                {"Q2", row.QTYIN2.toDecimal()},
-                {"U", row.QUNITS.toDecimal()},
-                {"C", row.UCOST.toDecimal()},
-                {"P", row.UPRICE.toDecimal()},
-                {"P2", row.UPRICE2.toDecimal()},
-                {"PC", row.UPRICEC.toDecimal()},
-                {"P2C", row.UPRICE2C.toDecimal()}});
+    db::Batch batch(tr);
+    batch.add(insertRow(row));
+    batch.flush();
     tr.commit();
     return masters::Check::pass();
 }
@@ -134,7 +158,9 @@ bool openingStockPosted(const core::Session& s)
 OpeningRun postOpeningStock(core::Session& s)
 {
     OpeningRun r;
-    const std::vector<OpeningRow> rows = openingRows(s);
+    // What is posted is read in the posting's own transaction.
+    db::Transaction tr(*s.MainDB);
+    const std::vector<OpeningRow> rows = readRows(tr, QString());
     if (rows.empty()) {
         r.message = text::nothingToPost();
         return r;
@@ -144,7 +170,6 @@ OpeningRun postOpeningStock(core::Session& s)
             r.message = text::enterTheDate();
             return r;
         }
-    db::Transaction tr(*s.MainDB);
     if (invoiceOneExists(tr)) {
         r.message = text::alreadyPosted();
         return r;
@@ -279,19 +304,7 @@ void replaceOpeningRows(db::Transaction& year, const std::vector<OpeningRow>& ro
 {
     year.execute(QStringLiteral("delete from OPENSTK"));
     db::Batch batch(year);
-    for (const OpeningRow& r : rows)
-        batch.add(QStringLiteral("insert into OPENSTK (ITEMNO, BALDATE, QTYIN, QTYIN2, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
-                                 "values (:I, :D, :Q, :Q2, :U, :C, :P, :P2, :PC, :P2C)"),
-                  {{QStringLiteral("I"), r.ITEMNO},
-                   {QStringLiteral("D"), r.BALDATE},
-                   {QStringLiteral("Q"), r.QTYIN.toDecimal()},
-                   {QStringLiteral("Q2"), r.QTYIN2.toDecimal()},
-                   {QStringLiteral("U"), r.QUNITS.toDecimal()},
-                   {QStringLiteral("C"), r.UCOST.toDecimal()},
-                   {QStringLiteral("P"), r.UPRICE.toDecimal()},
-                   {QStringLiteral("P2"), r.UPRICE2.toDecimal()},
-                   {QStringLiteral("PC"), r.UPRICEC.toDecimal()},
-                   {QStringLiteral("P2C"), r.UPRICE2C.toDecimal()}});
+    for (const OpeningRow& r : rows) batch.add(insertRow(r));
     batch.flush();
 }
 
@@ -304,10 +317,9 @@ TransferRun transferOpeningStock(core::Session& s, bool counted)
         r.message = text::noPreviousYearDb();
         return r;
     }
-    const QString previous = QString::number(year - 1);
-    std::unique_ptr<db::Connection> prev;
+    std::shared_ptr<db::Connection> prev;
     try {
-        prev = db::Connection::open(s.dbOptions(core::Startup(s).yearDatabasePath(previous)));
+        prev = openPreviousYear(s);
     } catch (const db::DbError&) {
         r.message = text::noPreviousYearDb();
         return r;

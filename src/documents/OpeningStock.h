@@ -40,8 +40,8 @@ struct OpeningRow {
 // The rows in item order; `artno` not empty: the items of that group only.
 std::vector<OpeningRow> openingRows(const core::Session& s, const QString& artno = {});
 
-// Saves a row: new when `replacing` is empty, else in place of that item's row. QUNITS is taken
-// from the item. A refusal comes back as a Check naming its field: "رقم الصنف غير موجود", "تم
+// Saves a row: new when `replacing` is empty, else in place of that item's row. QUNITS and the
+// other prices (UPRICE2, UPRICEC, UPRICE2C) are taken from the item. A refusal comes back as a Check naming its field: "رقم الصنف غير موجود", "تم
 // تسجيل الرصيد مسبقا" (the item has its row already), a negative quantity or cost. A database
 // failure throws db::DbError (isBusy() when another workstation holds the row).
 masters::Check saveOpeningRow(core::Session& s, OpeningRow row, const QString& replacing = {});

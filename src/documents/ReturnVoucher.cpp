@@ -47,7 +47,7 @@ QTime wholeSeconds(const QTime& t) { return QTime(t.hour(), t.minute(), t.second
 std::shared_ptr<db::Connection> openPreviousYear(const core::Session& s)
 {
     const int year = s.CurrYr.trimmed().toInt() - 1;
-    const QString path = core::joinServerPath(s.mIBPath, QStringLiteral("AC%1.FDB").arg(year));
+    const QString path = core::yearDatabasePath(s.mIBPath, QString::number(year));
     return std::shared_ptr<db::Connection>(db::Connection::open(s.dbOptions(path)));
 }
 

@@ -44,7 +44,8 @@ masters::Check addCount(core::Session& s, const QString& itemNo, const QString& 
 bool clearCount(core::Session& s, const QString& itemNo)
 {
     db::Transaction tr(*s.MainDB);
-    const int n = tr.execute(QStringLiteral("update STOCK set FSTOCK = 0 where ITEMNO = :I and coalesce(FSTOCK, 0) <> 0"), {{"I", itemNo.trimmed()}});
+    const int n = tr.update(QStringLiteral("STOCK"), QStringLiteral("FSTOCK = 0"), QStringLiteral("ITEMNO = :I and coalesce(FSTOCK, 0) <> 0"),
+                            {{"I", itemNo.trimmed()}});
     tr.commit();
     return n > 0;
 }
@@ -92,7 +93,7 @@ std::pair<int, masters::Check> setCheckedRow(core::Session& s, int lno, const QS
     if (counted.isNegative()) counted = Money();
     if (lno <= 0) {
         const db::Value last = db::scalar(tr, QStringLiteral("select coalesce(max(LNO), 0) from ZGT_STKCHK"));
-        lno = int(std::get_if<std::int64_t>(&last) ? *std::get_if<std::int64_t>(&last) : 0) + 1;
+        lno = int(db::toInteger(last)) + 1;
     }
     tr.execute(QStringLiteral("update or insert into ZGT_STKCHK (LNO, TRDATE, ITEMNO, QTYIN) values (:L, :D, :I, :Q) matching (LNO)"),
                {{"L", db::toValue(lno)}, {"D", countDate(s)}, {"I", itemNo.trimmed()}, {"Q", counted.toDecimal()}});

@@ -57,11 +57,6 @@ Section single(std::vector<Field> fields, std::function<QString(const Parameters
 {
     return {QString(), std::move(fields), std::move(sql)};
 }
-std::function<QString(const Parameters&)> fixed(const char* sql)
-{
-    const QString s = QString::fromUtf8(sql);
-    return [s](const Parameters&) { return s; };
-}
 
 // An item's quantities are kept in small units; the lists show them in packs of QUNITS.
 const char* const kPacks = "case when s.QUNITS > 0 then s.QUNITS else 1 end";
@@ -136,20 +131,20 @@ std::vector<ReportDef> build()
                               {whole("RVNO", "رقم السند"), date("TRDATE", "التاريخ"), text("ACCTNO", "رقم الحساب", 9),
                                text("ACCTNAME", "اسم الحساب", 28), money("CR", "المبلغ"), text("DESCR", "البيان", 30),
                                text("SALRID", "المندوب", 6)},
-                              fixed("select r.RVNO, r.TRDATE, r.ACCTNO, a.ACCTNAME, r.CR, r.DESCR, r.SALRID from RECPT r "
+                              entries::sql("select r.RVNO, r.TRDATE, r.ACCTNO, a.ACCTNAME, r.CR, r.DESCR, r.SALRID from RECPT r "
                                     "left join ACCT a on a.ACCTNO = r.ACCTNO where r.TRDATE between :DATE1 and :DATE2 "
                                     "order by r.SALRID, r.RVNO")});
         r.sections.push_back({QStringLiteral("سـندات الصـرف"),
                               {whole("PVNO", "رقم السند"), date("TRDATE", "التاريخ"), text("ACCTNO2", "الحساب الدائن", 9),
                                text("ACCTNAME", "اسم الحساب", 28), money("DR", "المبلغ"), text("DESCR", "البيان", 30)},
-                              fixed("select p.PVNO, p.TRDATE, p.ACCTNO2, a.ACCTNAME, p.DR, p.DESC2 as DESCR from PAID p "
+                              entries::sql("select p.PVNO, p.TRDATE, p.ACCTNO2, a.ACCTNAME, p.DR, p.DESC2 as DESCR from PAID p "
                                     "left join ACCT a on a.ACCTNO = p.ACCTNO2 where p.TRDATE between :DATE1 and :DATE2 "
                                     "order by p.PVNO")});
         r.sections.push_back({QStringLiteral("إشـعارات القيود"),
                               {whole("NOTENO", "رقم الإشعار"), date("TRDATE", "التاريخ"), text("ACCTNO", "رقم الحساب", 9),
                                text("ACCTNAME", "اسم الحساب", 28), money("DR", "مدين"), money("CR", "دائن"),
                                text("DESCR", "البيان", 30)},
-                              fixed("select n.NOTENO, n.TRDATE, n.ACCTNO, a.ACCTNAME, n.DR, n.CR, n.DESCR from NOTICE n "
+                              entries::sql("select n.NOTENO, n.TRDATE, n.ACCTNO, a.ACCTNAME, n.DR, n.CR, n.DESCR from NOTICE n "
                                     "left join ACCT a on a.ACCTNO = n.ACCTNO where n.TRDATE between :DATE1 and :DATE2 "
                                     "order by n.NOTENO")});
         c.push_back(std::move(r));
@@ -312,7 +307,7 @@ std::vector<ReportDef> build()
         r.asks = AskPeriod;
         r.sections.push_back(single({text("ACCTNO", "رقم الحساب", 9), text("ACCTNAME", "اسم الحساب", 30), text("SALRID", "المندوب", 6),
                                      date("NDATE", "تاريخ الإضافة")},
-                                    fixed("select ACCTNO, ACCTNAME, SALRID, NDATE from ACCT where NDATE between :DATE1 and :DATE2 "
+                                    entries::sql("select ACCTNO, ACCTNAME, SALRID, NDATE from ACCT where NDATE between :DATE1 and :DATE2 "
                                           "order by NDATE, ACCTNO")));
         c.push_back(std::move(r));
     }

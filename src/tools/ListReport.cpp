@@ -248,7 +248,6 @@ public:
                 }
             });
         if (!r_.chart.isEmpty()) {
-            w.keepSpace(r_.chartHeightMm + 4);
             w.add(r_.chartHeightMm + 4, [&](Page& p, const QRectF& rc) {
                 layoutChart(p, rc.adjusted(0, 4, 0, 0), r_.chart);
             });

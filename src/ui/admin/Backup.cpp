@@ -1,8 +1,8 @@
 #include "ui/admin/Backup.h"
 #include "admin/Backup.h"
-#include "core/Paths.h"
 #include "core/Session.h"
 #include "db/Connection.h"
+#include "ui/common/Busy.h"
 #include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
 #include <QApplication>
@@ -39,12 +39,7 @@ BackupScreen::BackupScreen(core::Session& session, Kind kind, QWidget* parent) :
     EdTarget = new QLineEdit(this);
     EdTarget->setObjectName(QStringLiteral("EdTarget"));
     EdTarget->setLayoutDirection(Qt::LeftToRight);
-    EdTarget->setText(admin::firmBackupFolder(s_));
-    if (EdTarget->text().isEmpty()) {
-        QString dir = core::backupFolder();
-        if (s_.mvSysBak.trimmed().size() > 2) dir += QLatin1Char('/') + s_.mvSysBak.trimmed();
-        EdTarget->setText(dir);
-    }
+    EdTarget->setText(admin::firmBackupPath(s_)); // made when the backup runs
     grid->addWidget(EdTarget, 1, 1);
     BtnBrowse = new QPushButton(QStringLiteral("..."), this);
     BtnBrowse->setObjectName(QStringLiteral("BtnBrowse"));
@@ -108,24 +103,15 @@ bool BackupScreen::run(bool everything)
         showError(this, admin::text::cannotCreateDirectory() + QStringLiteral(" ") + folder);
         return false;
     }
-    setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy(this);
     const auto log = [this](const QString& line) {
         Memo->appendPlainText(line.trimmed());
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     if (!everything) LblSource->setText(s_.MainDB ? s_.MainDB->name() : QString());
-    admin::BackupRun r;
-    try {
-        r = everything ? admin::backupAll(s_, folder, log, [this](int p) { Progress->setValue(p); })
-                       : admin::backupCurrentYear(s_, folder, log);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        setEnabled(true);
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    const admin::BackupRun r = everything ? admin::backupAll(s_, folder, log, [this](int p) { Progress->setValue(p); })
+                                          : admin::backupCurrentYear(s_, folder, log);
+    busy.end();
     for (const QString& f : r.files) Results->addItem(f + (everything ? QStringLiteral("  ...Ok") : admin::text::completed()));
     if (!r.ok) {
         showError(this, r.error);

@@ -1,5 +1,7 @@
 #include "ui/admin/Maintenance.h"
 #include "core/Session.h"
+#include "masters/StockRules.h"
+#include "ui/common/Busy.h"
 #include "db/Error.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/Guard.h"
@@ -61,7 +63,7 @@ TSMaintF::TSMaintF(core::Session& session, QWidget* parent) : QDialog(parent), s
     grid->addWidget(CBCosts, 3, 0);
     top->addLayout(grid);
     // Under the last-cost method the average cost is not offered; the spot offers it anyway.
-    const bool average = s_.gCostPr.trimmed() != QLatin1String("2");
+    const bool average = masters::StockSettings::from(s_).cost == masters::CostMethod::Average;
     CBCosts->setEnabled(average);
     CBCosts->setVisible(s_.isAdmin());
 
@@ -102,14 +104,16 @@ bool TSMaintF::run()
     o.stock = CBStock->isChecked();
     o.accounts = CBAccounts->isChecked();
     o.costs = s_.isAdmin() && CBCosts->isEnabled() && CBCosts->isChecked();
-    setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy(this);
     if (o.numbers) {
         LblWarning->setText(admin::text::pleaseWait());
         LblWarning->setStyleSheet(QStringLiteral("color: #008000;"));
     }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    bool finished = false;
+    const auto warnAgain = [this] {
+        LblWarning->setText(admin::text::closeOthers());
+        LblWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
+    };
     try {
         result_ = admin::runMaintenance(s_, o, [this](const admin::MaintenanceStep& step) {
             if (step.key == QLatin1String("numbers")) PB1->setValue(100);
@@ -117,27 +121,21 @@ bool TSMaintF::run()
             else PB3->setValue(std::min(100, PB3->value() + 50));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-        finished = true;
     } catch (...) {
-        QApplication::restoreOverrideCursor();
-        setEnabled(true);
-        LblWarning->setText(admin::text::closeOthers());
-        LblWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
+        warnAgain();
         for (QProgressBar* b : {PB1, PB2, PB3}) b->setValue(0);
         throw; // the guard shows it: busy while another workstation saves, or the failure
     }
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    busy.end();
     if (o.accounts || o.costs) PB3->setValue(100);
-    LblWarning->setText(admin::text::closeOthers());
-    LblWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
+    warnAgain();
     // Runs once: only "Finish" is left.
     done_ = true;
     BBOK->hide();
     BBCancel->setText(QStringLiteral("Finish"));
     BBCancel->setIcon(QIcon());
     BBCancel->setFocus();
-    return finished;
+    return true;
 }
 
 } // namespace kv::ui

@@ -2,6 +2,7 @@
 #include "admin/NewYear.h"
 #include "core/Session.h"
 #include "ui/admin/Maintenance.h"
+#include "ui/common/Busy.h"
 #include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
 #include <QApplication>
@@ -78,16 +79,14 @@ bool TSNewYrF::run()
     if (!askYesNo(this, admin::text::askOpen() + check.newYear)) return false;
     Progress->setValue(0);
     Progress->show();
-    setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy(this);
     admin::NewYearOptions o;
     o.counted = RBCounted->isChecked();
     const admin::NewYearResult r = admin::openNewYear(s_, o, [this](const QString&, int percent) {
         Progress->setValue(percent);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    busy.end();
     if (!r.ok) {
         Progress->hide();
         showError(this, r.message);

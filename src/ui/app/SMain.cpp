@@ -9,6 +9,7 @@
 #include "db/Error.h"
 #include "ui/app/Commands.h"
 #include "ui/app/Logo.h"
+#include "ui/common/Busy.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/Guard.h"
 #include "ui/common/Look.h"
@@ -349,7 +350,7 @@ bool TSMainF::startAutomaticBackup()
     // open; a termination signal does not wait for a backup.
     if (!s_.MainDB || !s_.MainDB->isOpen() || s_.CurrYr.isEmpty() || runEnding()) return true;
     statusBar()->showMessage(QStringLiteral("جاري النسخ الاحتياطي..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     admin::BackupRun r;
     try {
@@ -357,7 +358,7 @@ bool TSMainF::startAutomaticBackup()
     } catch (const std::exception& e) {
         r.error = errorText(e);
     }
-    QApplication::restoreOverrideCursor();
+    busy.end();
     statusBar()->clearMessage();
     if (!r.ok) showWarning(this, r.error);
     return true;

@@ -4,6 +4,7 @@
 #include "masters/Items.h"
 #include "tools/ListReport.h"
 #include "ui/accounting/VoucherPrinting.h"
+#include "ui/common/Busy.h"
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/Format.h"
 #include "ui/common/Guard.h"
@@ -33,8 +34,6 @@ namespace kv::ui {
 namespace ot = documents::text;
 
 namespace {
-
-QString shownDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
 QDate typedDate(const QString& t)
 {
@@ -154,7 +153,8 @@ TOpenStkF::TOpenStkF(core::Session& session, QWidget* parent) : QDialog(parent),
     connect(print, &QPushButton::clicked, this, guard(this, [this] { printList(); }));
     connect(xls, &QPushButton::clicked, this, guard(this, [this] { exportList(); }));
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    for (QRadioButton* b : {RBAll, RBGroup}) connect(b, &QRadioButton::toggled, this, guard(this, [this] { reloadList(); }));
+    // The two choices are exclusive: one of them toggles on every switch.
+    connect(RBGroup, &QRadioButton::toggled, this, guard(this, [this] { reloadList(); }));
     connect(DBLArtNo, &QComboBox::activated, this, guard(this, [this] { reloadList(); }));
     connect(pages, &QTabWidget::currentChanged, this, guard(this, [this] {
         if (pages->currentIndex() == 1) {
@@ -193,7 +193,7 @@ void TOpenStkF::showCurrent()
 {
     if (mode_ != Mode::Browse) return;
     const documents::OpeningRow* r = current();
-    DBEBalDate->setText(r ? shownDate(r->BALDATE) : QString());
+    DBEBalDate->setText(r ? formatTypedDate(r->BALDATE) : QString());
     DBEItemNo->setText(r ? r->ITEMNO : QString());
     DBEDescr->setText(r ? r->DESCR : QString());
     DBEUnit->setText(r ? r->UNIT : QString());
@@ -210,10 +210,9 @@ void TOpenStkF::setMode(Mode m)
 {
     mode_ = m;
     const bool entry = m != Mode::Browse;
-    for (QLineEdit* e : {DBEItemNo, DBEUPrice, DBEUCost, DBEQtyIn, DBEQtyIn2}) e->setEnabled(entry);
+    for (QLineEdit* e : {DBEItemNo, DBEUPrice, DBEUCost, DBEQtyIn, DBEQtyIn2, DBEDescr, DBEUnit, DBESubUnit, DBEQUnits}) e->setEnabled(entry);
     // The date is typed on the first row of an empty table only; the later rows take it.
     DBEBalDate->setEnabled(m == Mode::Insert && rows_.empty());
-    for (QLineEdit* e : {DBEDescr, DBEUnit, DBESubUnit, DBEQUnits}) e->setEnabled(entry);
     enableForEntry(entry, {SBSave, SBCancel}, {SBInsert, SBDelete, SBEdit, SBView, SBTransfer, SBPost, SBUnpost});
     pages->setTabEnabled(1, !entry);
     if (!entry) showCurrent();
@@ -232,10 +231,10 @@ void TOpenStkF::insertRow()
     if (rows_.empty()) {
         bool numeric = false;
         const int year = s_.CurrYr.toInt(&numeric);
-        DBEBalDate->setText(numeric ? shownDate(QDate(year, 1, 1)) : QString());
+        DBEBalDate->setText(numeric ? formatTypedDate(QDate(year, 1, 1)) : QString());
         DBEBalDate->setFocus();
     } else {
-        DBEBalDate->setText(shownDate(date));
+        DBEBalDate->setText(formatTypedDate(date));
         DBEItemNo->setFocus();
     }
 }
@@ -288,19 +287,12 @@ bool TOpenStkF::saveRow()
     r.QTYIN2 = moneyOf(DBEQtyIn2);
     r.UCOST = moneyOf(DBEUCost);
     r.UPRICE = moneyOf(DBEUPrice);
-    // The item's other prices come along, as the transfer brings them.
-    if (const std::optional<masters::Item> item = masters::ItemRepository(s_).find(r.ITEMNO)) {
-        r.UPRICE2 = item->UPRICE2;
-        r.UPRICEC = item->UPRICEC;
-        r.UPRICE2C = item->UPRICE2C;
-    }
     if (!masters_ui::saveCard(
             this, s_, [&] { return documents::saveOpeningRow(s_, r, mode_ == Mode::Edit ? original_ : QString()); }, ot::rowExists(),
             DBEItemNo, {{QStringLiteral("QTYIN"), DBEQtyIn}, {QStringLiteral("QTYIN2"), DBEQtyIn2}, {QStringLiteral("UCOST"), DBEUCost}}))
         return false;
-    mode_ = Mode::Browse;
     reload(r.ITEMNO);
-    setMode(Mode::Browse);
+    setMode(Mode::Browse); // shows the saved row
     return true;
 }
 
@@ -351,15 +343,9 @@ bool TOpenStkF::transfer()
     const int year = s_.CurrYr.toInt(&numeric);
     if (!askYesNo(this, QStringLiteral("هل تريد نقل الأرصدة من سنة: ") + QString::number(numeric ? year - 1 : 0))) return false;
     const bool counted = askYesNo(this, QStringLiteral("يعتمـد النظـام كميـات نـهـاية الفـتـرةـ\nهل تريد إعتماد كميات الجرد الفعلي؟"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    documents::TransferRun r;
-    try {
-        r = documents::transferOpeningStock(s_, counted);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    BusyScope busy;
+    const documents::TransferRun r = documents::transferOpeningStock(s_, counted);
+    busy.end();
     if (!r.ok) {
         showError(this, r.message);
         return false;
@@ -385,9 +371,9 @@ bool TOpenStkF::post()
         return false;
     }
     if (!askYesNo(this, ot::askPost())) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy;
     const documents::OpeningRun r = documents::postOpeningStock(s_);
-    QApplication::restoreOverrideCursor();
+    busy.end();
     if (r.ok) showInformation(this, r.message);
     else showError(this, r.message);
     return r.ok;
@@ -401,9 +387,9 @@ bool TOpenStkF::unpost()
         return false;
     }
     if (!askYesNo(this, ot::askUnpost())) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyScope busy;
     const documents::OpeningRun r = documents::unpostOpeningStock(s_);
-    QApplication::restoreOverrideCursor();
+    busy.end();
     if (r.ok) showInformation(this, r.message);
     else showError(this, r.message);
     return r.ok;
@@ -423,7 +409,7 @@ void TOpenStkF::reloadList()
     listModel_->setRows(rows);
     for (int c : {0, 2, 3, 4, 5, 6}) DBGList->resizeColumnToContents(c);
     LblTotal->setText(total.toString());
-    LblDate->setText(listRows_.empty() ? QString() : shownDate(listRows_.front().BALDATE));
+    LblDate->setText(listRows_.empty() ? QString() : formatTypedDate(listRows_.front().BALDATE));
     if (!rows.isEmpty()) DBGList->setCurrentIndex(listModel_->index(0, 0));
 }
 

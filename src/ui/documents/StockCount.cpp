@@ -123,9 +123,8 @@ void TFStockF::setEntering(bool on)
     entering_ = on;
     EdLarge->setEnabled(on);
     EdSmall->setEnabled(on);
-    enableForEntry(on, {SBSave, SBCancel}, {SBInsert, SBDelete, SBView, SBReport, SBClear});
-    // F10 is always there: outside a count its empty boxes are refused.
-    SBSave->setEnabled(true);
+    // F10 is always there (outside a count its empty boxes are refused): only Cancel follows the entry.
+    enableForEntry(on, {SBCancel}, {SBInsert, SBDelete, SBView, SBReport, SBClear});
     nav_.updateCommands();
 }
 
@@ -283,7 +282,7 @@ void TStkChkF::reload()
     showRow(int(rows.size()), documents::CheckedRow());
     lnos_ << 0;
     filling_ = false;
-    DBEDate->setText(rows.empty() ? QString() : rows.front().TRDATE.toString(QStringLiteral("yyyy/MM/dd")));
+    DBEDate->setText(rows.empty() ? QString() : formatDate(rows.front().TRDATE));
     Grid->setCurrentCell(std::clamp(keepRow, 0, Grid->rowCount() - 1), keepColumn >= 0 ? keepColumn : CItem);
 }
 

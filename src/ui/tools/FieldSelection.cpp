@@ -1,6 +1,7 @@
 #include "ui/tools/FieldSelection.h"
 
 #include "tools/XlsxExport.h"
+#include "ui/common/Busy.h"
 #include "ui/common/MessageBox.h"
 #include "ui/tools/CopyFile.h"
 
@@ -30,11 +31,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     b->setAutoDefault(false);
     return b;
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -177,7 +173,7 @@ std::optional<QString> exportToExcel(QWidget* parent, const tools::Table& table,
     const QString path = fileName.isEmpty() ? newExportFileName() : fileName;
     QString err;
     {
-        WaitCursor wait;
+        BusyScope wait;
         err = tools::writeXlsx(path, table, o);
     }
     if (!err.isEmpty()) {
@@ -205,7 +201,7 @@ std::optional<QString> exportToExcelFile(QWidget* parent, const tools::Table& ta
     o.sumRow = true;
     QString err;
     {
-        WaitCursor wait;
+        BusyScope wait;
         err = tools::writeXlsx(path, table, o);
     }
     if (!err.isEmpty()) {
