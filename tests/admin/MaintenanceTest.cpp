@@ -26,14 +26,8 @@ const char* const kItemsOffTheirLines =
     "or s.ONHAND <> s.QTYIN - s.QTYOUT - s.QTYSOLD + s.QTYRET "
     "or s.TOTCOST <> coalesce((select sum(cast(QTYIN * UCOST as numeric(18,2))) from TRANS1D d where d.ITEMNO = s.ITEMNO), 0)";
 
-class Maintenance : public ::testing::Test {
+class Maintenance : public test::DemoYearTest {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
-    }
-    QString value(const QString& sql) { return test::scalarText(*session->MainDB, sql); }
     void exec(std::initializer_list<const char*> statements)
     {
         db::Transaction tr(*session->MainDB);
@@ -54,8 +48,6 @@ protected:
               "update ACCT set DR = DR + 100 where ACCTNO = '120004'",
               "update ACCT set CR = 55 where ACCTNO = '200002'"});
     }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
 };
 
 int changed(const admin::MaintenanceResult& r, const char* key)

@@ -21,28 +21,18 @@ using namespace kv;
 
 namespace {
 
-class NewYear : public ::testing::Test {
+class NewYear : public test::DemoYearTest {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
+        test::DemoYearTest::SetUp();
         exec("update STOCK set ONHAND = 30, QTYIN = 30, UCOST = 1.5, QUNITS = 12, FSTOCK = 0 where ITEMNO = '10001'");
         exec("update STOCK set ONHAND = 0 where ITEMNO = '10002'");
         exec("update STOCK set ONHAND = -4 where ITEMNO = '11002'");
         exec("update ACCT set DR = 500, CR = 500 where ACCTNO = '120003'");
         exec("update ACCT set DR = 300, CR = 500 where ACCTNO = '120004'");
     }
-    void exec(const char* sql)
-    {
-        db::Transaction tr(*session->MainDB);
-        tr.execute(QString::fromUtf8(sql));
-        tr.commit();
-    }
-    QString value(const char* sql) { return test::scalarText(*session->MainDB, QString::fromUtf8(sql)); }
     QString firm(const char* sql) { return test::scalarText(*session->FirmDB, QString::fromUtf8(sql)); }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
 };
 
 } // namespace

@@ -15,23 +15,15 @@ using documents::OpeningRow;
 
 namespace {
 
-class OpeningStock : public ::testing::Test {
+class OpeningStock : public test::DemoYearTest {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
+        test::DemoYearTest::SetUp();
         session->UNM = QStringLiteral("tester");
         exec("insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST, ONHAND, QTYIN, TOTCOST) values ('OS12', 'علبة', 12, 0, 0, 0, 0)");
         exec("insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST, ONHAND, QTYIN, TOTCOST) values ('OS1', 'قطعة', 1, 2, 10, 10, 20)");
     }
-    void exec(const char* sql)
-    {
-        db::Transaction tr(*session->MainDB);
-        tr.execute(QString::fromUtf8(sql));
-        tr.commit();
-    }
-    QString value(const char* sql) { return test::scalarText(*session->MainDB, QString::fromUtf8(sql)); }
     QString items()
     {
         return value("select list(ITEMNO || ':' || QTYIN || '/' || ONHAND || '/' || TOTCOST || '/' || UCOST || '/' || QUNITS, ' ') "
@@ -47,8 +39,6 @@ protected:
         r.UCOST = *core::Money::parse(QString::fromLatin1(cost));
         return r;
     }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
 };
 
 } // namespace

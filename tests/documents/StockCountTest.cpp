@@ -12,24 +12,14 @@ using namespace kv;
 
 namespace {
 
-class StockCount : public ::testing::Test {
+class StockCount : public test::DemoYearTest {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<test::DataFolder>(test::makeDataFolder(QStringLiteral("2026"), true));
-        session = test::openSession(*folder_);
+        test::DemoYearTest::SetUp();
         exec("insert into STOCK (ITEMNO, DESCR, UNIT, QUNITS, ONHAND, QTYIN, FSTOCK) values ('CNT1', 'علبة', 'كرتون', 12, 30, 0, 0)");
         exec("insert into STOCK (ITEMNO, DESCR, QUNITS, ONHAND, QTYIN, FSTOCK) values ('CNT2', 'لا شيء', 1, 0, 0, 0)");
     }
-    void exec(const char* sql)
-    {
-        db::Transaction tr(*session->MainDB);
-        tr.execute(QString::fromUtf8(sql));
-        tr.commit();
-    }
-    QString value(const char* sql) { return test::scalarText(*session->MainDB, QString::fromUtf8(sql)); }
-    std::unique_ptr<test::DataFolder> folder_;
-    std::unique_ptr<core::Session> session;
 };
 
 } // namespace

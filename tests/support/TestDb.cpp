@@ -48,4 +48,19 @@ QString makeServerDatabase(const Server& s, const QString& script) {
     return path;
 }
 
+void DemoYearTest::SetUp()
+{
+    folder_ = std::make_unique<DataFolder>(makeDataFolder(QStringLiteral("2026"), true));
+    session = openSession(*folder_);
+}
+
+void DemoYearTest::exec(const QString& sql)
+{
+    db::Transaction tr(*session->MainDB);
+    tr.execute(sql);
+    tr.commit();
+}
+
+QString DemoYearTest::value(const QString& sql) { return scalarText(*session->MainDB, sql); }
+
 } // namespace kv::test

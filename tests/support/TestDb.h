@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "db/Connection.h"
 #include <QString>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,17 @@ QString makeServerDatabase(const Server& s, const QString& script);
 // A session connected to a data folder on the embedded engine, as start-up leaves it
 // (before the login). Fails the test on error.
 std::unique_ptr<core::Session> openSession(const DataFolder& f);
+// A demo firm's data folder and a session on it, new for each test, with statements and single
+// values on the year database.
+class DemoYearTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void exec(const QString& sql);                  // one statement in a transaction of its own
+    QString value(const QString& sql);              // scalarText on the year
+    std::unique_ptr<DataFolder> folder_;
+    std::unique_ptr<core::Session> session;
+};
+
 // What the sales tests type invoices under: the catalogue, a supervisor "tester", 2026/01/01 as
 // the latest document date, no stock or barcode checks.
 void useSalesTestSettings(core::Session& s);

@@ -40,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
@@ -224,6 +225,9 @@ TEST_P(Robustness, RandomKeysNeitherCrashNorLeakExceptions)
     session->vAdmin = QStringLiteral("SV");
     ui::setGuardSession(session.get());
     const int before = ui::KvApplication::escapedExceptions();
+    // Folders typed as relative paths (the backup's target) land in a folder of the test's own.
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(test::freshDir(QStringLiteral("storm")));
     std::unique_ptr<QDialog> screen(GetParam().second(*session));
     screen->show();
     WindowCounter windows;
@@ -237,6 +241,7 @@ TEST_P(Robustness, RandomKeysNeitherCrashNorLeakExceptions)
     EXPECT_EQ(monkey.sent(), keysPerScreen()) << "the monkey stalled";
     EXPECT_EQ(ui::KvApplication::escapedExceptions(), before);
     screen.reset();
+    QDir::setCurrent(here);
     ui::setGuardSession(nullptr);
 }
 
@@ -301,6 +306,8 @@ TEST_F(MenuRobustness, EveryMenuCommandUnderRandomKeys)
     window.show();
     ui::setGuardSession(session.get());
     const int before = ui::KvApplication::escapedExceptions();
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(test::freshDir(QStringLiteral("storm"))); // as above: typed relative folders
     const int perCommand = std::max(40, keysPerScreen() / 10);
     QElapsedTimer t;
     t.start();
@@ -329,6 +336,7 @@ TEST_F(MenuRobustness, EveryMenuCommandUnderRandomKeys)
         keys += monkey.sent();
         ASSERT_TRUE(window.isVisible());
     }
+    QDir::setCurrent(here);
     std::printf("main window: %d commands, %d keys in %lld ms\n", commands, keys, (long long)t.elapsed());
     EXPECT_GT(commands, 20);
     EXPECT_EQ(programEnds, 0);

@@ -231,19 +231,21 @@ TStkChkF::TStkChkF(core::Session& session, QWidget* parent) : QDialog(parent), s
     head->addWidget(DBEDate);
     head->addStretch(1);
     top->addLayout(head);
-    Grid = new QTableWidget(0, CCount_, this);
+    Grid = new EntryGrid(0, CCount_, this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setHorizontalHeaderLabels({QStringLiteral("رقم الصـنف"), QStringLiteral("الـبــيــــان"), QStringLiteral("الوحـدة"),
                                      QStringLiteral("الـكـمـيـة"), QStringLiteral("الـجـرد"), QStringLiteral("الـفـــرق")});
     Grid->horizontalHeader()->setSectionResizeMode(CDescr, QHeaderView::Stretch);
     Grid->verticalHeader()->setDefaultSectionSize(22);
-    Grid->setItemDelegate(new FigureDelegate(Grid));
-    Grid->installEventFilter(this);
+    // A typed item or count is written once its editor has closed; Enter goes from the item to
+    // its count, and from the count to the next row's item.
+    Grid->entryColumn = CItem;
+    Grid->active = [] { return true; };
+    Grid->takeCell = [this](int row, int column) { return (column != CItem && column != CCount) || commitRow(row); };
+    Grid->moveNext = [this](int row, int column) {
+        Grid->moveAlongLine(row, column, {CItem, -1, CCount, -1}, [] {}); // the list always ends in an empty row
+    };
     top->addWidget(Grid, 1);
-    connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (filling_ || (column != CItem && column != CCount)) return;
-        queueCommit(row);
-    });
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, guard(this, [this] { searchItem(); }));
     reload();
@@ -271,7 +273,7 @@ void TStkChkF::showRow(int row, const documents::CheckedRow& r)
 void TStkChkF::reload()
 {
     const std::vector<documents::CheckedRow> rows = documents::checkedRows(s_);
-    filling_ = true;
+    EntryGrid::Filling filling(Grid);
     const int keepRow = Grid->currentRow(), keepColumn = Grid->currentColumn();
     Grid->setRowCount(int(rows.size()) + 1); // and an empty one to type into
     lnos_.clear();
@@ -281,92 +283,44 @@ void TStkChkF::reload()
     }
     showRow(int(rows.size()), documents::CheckedRow());
     lnos_ << 0;
-    filling_ = false;
     DBEDate->setText(rows.empty() ? QString() : formatDate(rows.front().TRDATE));
     Grid->setCurrentCell(std::clamp(keepRow, 0, Grid->rowCount() - 1), keepColumn >= 0 ? keepColumn : CItem);
 }
 
-void TStkChkF::commitRow(int row)
+bool TStkChkF::commitRow(int row)
 {
-    if (row < 0 || row >= Grid->rowCount()) return;
+    if (row < 0 || row >= Grid->rowCount()) return true;
     const QString item = Grid->item(row, CItem) ? Grid->item(row, CItem)->text().trimmed() : QString();
     const QString count = Grid->item(row, CCount) ? Grid->item(row, CCount)->text().trimmed() : QString();
     const int lno = lnos_.value(row);
-    if (item.isEmpty() && lno == 0) return; // nothing typed yet
+    if (item.isEmpty() && lno == 0) return true; // nothing typed yet
     const core::Money counted = core::Money::parse(count).value_or(core::Money());
     const auto [written, why] = documents::setCheckedRow(s_, lno, item, counted);
     reload();
     if (!why.ok()) {
         masters_ui::showCheck(this, why);
         Grid->setCurrentCell(std::min(row, Grid->rowCount() - 1), CItem);
+        return false;
     }
-}
-
-bool TStkChkF::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Grid && event->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        // The editor has its own keys: here the grid itself has the focus.
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // From the item to its count, from the count to the next row's item.
-            const int row = Grid->currentRow(), column = Grid->currentColumn();
-            if (column == CItem) Grid->setCurrentCell(row, CCount);
-            else Grid->setCurrentCell(std::min(row + 1, Grid->rowCount() - 1), CItem);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TStkChkF::queueCommit(int row)
-{
-    if (queued_.contains(row)) return;
-    queued_.insert(row);
-    QTimer::singleShot(0, this, [this, row] { runQueued(row); });
-}
-
-void TStkChkF::runQueued(int row)
-{
-    if (!queued_.contains(row)) return; // written already (finishEditing)
-    if (editorOpen()) {
-        QTimer::singleShot(50, this, [this, row] { runQueued(row); });
-        return;
-    }
-    queued_.remove(row);
-    guarded(this, &s_, [this, row] { commitRow(row); });
-}
-
-bool TStkChkF::editorOpen() const
-{
-    const QWidget* f = QApplication::focusWidget();
-    return f && f->parentWidget() == Grid->viewport();
-}
-
-void TStkChkF::finishEditing()
-{
-    if (editorOpen()) Grid->setFocus(); // the editor commits and closes as it loses the focus
-    const QList<int> rows = queued_.values();
-    queued_.clear();
-    for (int row : rows) commitRow(row);
+    return true;
 }
 
 void TStkChkF::searchItem()
 {
-    finishEditing();
+    if (!Grid->finishEditing()) return;
     TItmSrchF search(s_, this);
     if (search.exec() != QDialog::Accepted || !search.chosenItem()) return;
     const int row = std::max(Grid->currentRow(), 0);
-    const QString count = Grid->item(row, CCount) ? Grid->item(row, CCount)->text().trimmed() : QString();
-    const auto [written, why] = documents::setCheckedRow(s_, lnos_.value(row), search.chosenItem()->ITEMNO,
-                                                         core::Money::parse(count).value_or(core::Money()));
-    reload();
-    Grid->setCurrentCell(row, CCount);
-    if (!why.ok()) masters_ui::showCheck(this, why);
+    if (QTableWidgetItem* cell = Grid->item(row, CItem)) {
+        EntryGrid::Filling filling(Grid);
+        cell->setText(search.chosenItem()->ITEMNO);
+    }
+    if (commitRow(row)) Grid->setCurrentCell(row, CCount);
 }
 
 void TStkChkF::print()
 {
-    finishEditing();
+    if (!Grid->finishEditing()) return;
     const std::vector<documents::CheckedRow> rows = documents::checkedRows(s_);
     if (rows.empty()) {
         showInformation(this, s_.msg.mNoEnt);
@@ -377,7 +331,7 @@ void TStkChkF::print()
 
 void TStkChkF::clearList()
 {
-    finishEditing();
+    if (!Grid->finishEditing()) return;
     if (!askYesNo(this, ct::askClearList())) return;
     documents::clearCheckedRows(s_);
     reload();

@@ -6,13 +6,12 @@
 #include "documents/StockCount.h"
 #include "masters/Items.h"
 #include "ui/common/Browse.h"
+#include "ui/common/EntryGrid.h"
 #include <QDialog>
 #include <QList>
-#include <QSet>
 
 class QAction;
 class QLineEdit;
-class QTableWidget;
 
 namespace kv::core { struct Session; }
 
@@ -57,33 +56,22 @@ public:
     explicit TStkChkF(core::Session& session, QWidget* parent = nullptr);
 
     QLineEdit* DBEDate = nullptr;
-    QTableWidget* Grid = nullptr; // ITEMNO, DESCR, UNIT, QONHND, QTYIN, QBAL
+    EntryGrid* Grid = nullptr; // ITEMNO, DESCR, UNIT, QONHND, QTYIN, QBAL
     QAction* SBPrint = nullptr;
     QAction* SBClear = nullptr;
 
-    // Checks and writes the grid's row `row` (an unknown item: mNoItm, the row goes).
-    void commitRow(int row);
+    // Checks and writes the grid's row `row` (an unknown item: mNoItm, the row goes); false when
+    // it was refused (its message shown).
+    bool commitRow(int row);
     void searchItem(); // F4 into the current row's item
     void print();
     void clearList();
     void reload();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showRow(int row, const documents::CheckedRow& r);
     core::Session& s_;
-    // A row edited is written in a step of its own, once its editor is closed and no other is
-    // open: never inside the editor's commit. A row waits there once, however often it changed.
-    void queueCommit(int row);
-    void runQueued(int row);
-    bool editorOpen() const;
-    void finishEditing(); // closes an open editor and writes what waits
-
     QList<int> lnos_; // the work table's row behind each grid row, 0 for one not written yet
-    QSet<int> queued_;
-    bool filling_ = false;
 };
 
 } // namespace kv::ui
