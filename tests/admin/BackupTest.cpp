@@ -3,6 +3,7 @@
 // file is cut short; a failing backup keeps the previous file.
 #include "admin/Backup.h"
 #include "core/Session.h"
+#include "core/Startup.h"
 #include "db/Connection.h"
 #include "support/ServerFirm.h"
 #include "support/TestDb.h"
@@ -96,6 +97,28 @@ TEST(Backup, AYearBacksUpAndChecksOut)
 }
 
 // A year on a server is backed up by the tool over the network, the login in its environment.
+// Every database: the system database is taken where AcDb.txt names it, which need not be the
+// data folder of the years.
+TEST(Backup, EveryDatabaseTakesTheSystemDatabaseWhereItIs)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"));
+    const QString elsewhere = test::freshDir(QStringLiteral("sys")) + QStringLiteral("/MAIN.FDB");
+    ASSERT_TRUE(QFile::rename(f.mainDb(), elsewhere));
+    core::Session s;
+    s.mIBMain = elsewhere;
+    s.mIBPath = f.dir;
+    core::Startup st(s);
+    ASSERT_FALSE(st.openDatabases());
+    ASSERT_FALSE(st.finish());
+    const QString folder = test::freshDir(QStringLiteral("bk"));
+    const admin::BackupRun r = admin::backupAll(s, folder, {});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.files, (QStringList{folder + QStringLiteral("/MAIN.FBK"), folder + QStringLiteral("/AC.FBK"),
+                                    folder + QStringLiteral("/AC2026.FBK")}));
+    const admin::RestoreCheck main = admin::restoreCheck(&s, folder + QStringLiteral("/MAIN.FBK"));
+    EXPECT_TRUE(main.ok) << main.problems.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(Backup, AYearOnAServer)
 {
     const auto srv = test::server();
