@@ -1,6 +1,7 @@
 // Saving one sales invoice, purchase invoice, issue voucher or return voucher of 10, 100 and 1,000
 // lines through saveDocument: on the embedded engine, and on the loopback server when
-// KV_TEST_FB_SERVER / KV_TEST_FB_DIR name one. Return vouchers are linked to an invoice of as many
+// KV_TEST_FB_SERVER / KV_TEST_FB_DIR name one (KV_BENCH_WITHOUT_ITEMMON=1: with the items'
+// monthly figures' triggers off). Return vouchers are linked to an invoice of as many
 // lines, of the open year or of the previous one (then saved over both years' databases).
 // Each iteration saves the same prepared invoice again under a new number.
 #include "BenchFirm.h"
@@ -61,6 +62,11 @@ Firm* firm(bool server)
         q.execute();
         while (q.next()) f->items << q.text(QStringLiteral("ITEMNO")).trimmed();
     }
+    // KV_BENCH_WITHOUT_ITEMMON=1: the same saves without the line triggers that keep the items'
+    // monthly figures, to weigh what they cost.
+    if (qEnvironmentVariableIntValue("KV_BENCH_WITHOUT_ITEMMON") == 1)
+        for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"})
+            s.MainDB->executeImmediate(QStringLiteral("ALTER TRIGGER %1_ITEMMON INACTIVE").arg(QString::fromLatin1(table)));
     return (firms[server] = std::move(f)).get();
 }
 

@@ -1,4 +1,5 @@
 #include "admin/Maintenance.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
@@ -92,7 +93,8 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
     total.start();
     // The tables the run writes, and those it reads that no one may change meanwhile.
     db::TableReservation tables;
-    tables.write << QStringLiteral("STOCK") << QStringLiteral("ACCT") << QStringLiteral("MSTOCK") << QStringLiteral("SALREP");
+    tables.write << QStringLiteral("STOCK") << QStringLiteral("ACCT") << QStringLiteral("MSTOCK") << QStringLiteral("SALREP")
+                 << QStringLiteral("ITEMMON") << QStringLiteral("ITEMYEAR");
     std::vector<Numbered> kinds;
     {
         db::Transaction look(*s.MainDB);
@@ -135,7 +137,16 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
 
     std::vector<std::pair<int core::Session::*, int>> shown;
     run(options.numbers, [&] { return numbers(tr, kinds, shown); });
-    run(options.stock, rebuild("stock", "صيانة ملفات المسـتودع", "items", masters::rebuildItemTotals));
+    run(options.stock, [&] {
+        // The items' totals, then their monthly figures, both from the lines.
+        MaintenanceStep step = rebuild("stock", "صيانة ملفات المسـتودع", "items", masters::rebuildItemTotals)();
+        if (const int months = core::rebuildItemMonths(tr); months > 0) {
+            step.changed += months;
+            if (!step.detail.isEmpty()) step.detail += QStringLiteral("; ");
+            step.detail += QStringLiteral("%1 item months and years corrected").arg(months);
+        }
+        return step;
+    });
     run(options.costs, rebuild("costs", "تحديث متوسط التكلفة", "item costs", masters::rebuildAverageCosts));
     run(options.accounts, rebuild("accounts", "صيانة حسابات العمـلاء", "accounts", masters::rebuildAccountTotals));
     tr.commit();

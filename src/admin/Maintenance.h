@@ -22,7 +22,7 @@ namespace kv::admin {
 
 struct MaintenanceOptions {
     bool numbers = true;  // "إعادة إنشاء الفهارس": orphan lines, generators
-    bool stock = true;    // "صيانة ملفات المسـتودع": item quantities and purchase values
+    bool stock = true;    // "صيانة ملفات المسـتودع": item quantities, purchase values, monthly figures
     bool accounts = true; // "صيانة حسابات العمـلاء": account totals
     bool costs = false;   // "تحديث متوسط التكلفة": average costs
 };
@@ -30,7 +30,7 @@ struct MaintenanceOptions {
 struct MaintenanceStep {
     QString key;     // "numbers", "stock", "costs", "accounts"
     QString caption; // the option's caption
-    int changed = 0; // rows corrected: lines removed and generators moved, items, accounts
+    int changed = 0; // rows corrected: lines removed and generators moved, items and item months, accounts
     qint64 ms = 0;
     QString detail;  // what changed, for the log ("TRANS3D: 2 orphan lines; INVSEL_GEN 120 -> 118")
 };

@@ -2,6 +2,10 @@
 #include "db/Connection.h"
 #include "db/Script.h"
 #include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+#include <array>
+#include <vector>
 
 namespace kv::core {
 
@@ -110,6 +114,48 @@ void addItemSearchTable(db::Connection& c) {
     c.executeImmediate(templateStatement(QStringLiteral("INDEX IX_ITEMSRCH_DESCR")));
 }
 
+bool hasException(db::Connection& c, const char* name) {
+    Transaction tr(c);
+    Query q(tr, QStringLiteral("select 1 from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = :E"));
+    q.bind("E", QString::fromLatin1(name)).execute();
+    return q.next();
+}
+
+// The items' monthly and yearly figures, the procedure and the line triggers that keep them. The
+// index, built last, marks the step as done: until it exists the tables are filled from the
+// lines, in a transaction that holds the line tables so that no save on another workstation
+// falls between the triggers and the fill (one under way is waited for a little; a start-up
+// that still finds one fails as busy and fills at the next).
+void addItemMonths(db::Connection& c) {
+    for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"})
+        if (!hasTable(c, table)) return;
+    if (!hasTable(c, "ITEMMON")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMMON")));
+    if (!hasTable(c, "ITEMYEAR")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMYEAR")));
+    if (!hasException(c, "E_BUSY")) c.executeImmediate(templateStatement(QStringLiteral("EXCEPTION E_BUSY")));
+    if (!hasProcedure(c, QStringLiteral("ITEMMON_ADD"))) c.executeImmediate(templateStatement(QStringLiteral("PROCEDURE ITEMMON_ADD")));
+    for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"}) {
+        const QString trigger = QString::fromLatin1(table) + QStringLiteral("_ITEMMON");
+        if (!hasTrigger(c, trigger.toLatin1().constData())) c.executeImmediate(templateStatement(QStringLiteral("TRIGGER ") + trigger));
+    }
+    if (hasIndex(c, "IX_ITEMMON_MONTH1")) return;
+    db::TableReservation tables;
+    tables.write << QStringLiteral("ITEMMON") << QStringLiteral("ITEMYEAR");
+    tables.read << QStringLiteral("TRANS1D") << QStringLiteral("TRANS2D") << QStringLiteral("TRANS3D") << QStringLiteral("TRANS4D");
+    // A save lasts moments: a few tries wait for one under way on another workstation.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction tr(c, tables);
+            rebuildItemMonths(tr);
+            tr.commit();
+            break;
+        } catch (const db::DbError& e) {
+            if (!e.isBusy() || attempt == 10) throw;
+            QThread::msleep(200);
+        }
+    }
+    c.executeImmediate(templateStatement(QStringLiteral("INDEX IX_ITEMMON_MONTH1")));
+}
+
 // Numbers handed out at save time for a table that was numbered as its highest number + 1: its
 // generator starts at that highest number, and its procedure reserves the next one.
 void addNumbering(db::Connection& c, const char* table, const char* column) {
@@ -128,6 +174,96 @@ void addNumbering(db::Connection& c, const char* table, const char* column) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const kFigures[] = {"QIN", "VIN", "QOUT", "QSOLD", "NSOLD", "SAMOUNT", "SCOST", "QRET"};
+const char* const kFigureTypes[] = {"numeric(18,4)", "numeric(18,4)", "numeric(18,4)", "numeric(18,4)",
+                                    "integer",       "numeric(18,2)", "numeric(18,6)", "numeric(18,4)"};
+
+// One source of a figures table's rows: the rows it gives (L) or the rows the table has (X).
+struct FigureRows {
+    QString from;                      // "TRANS2D where ...", "ITEMMON"
+    QStringList keys;                  // the key's expressions, in the table's key order
+    std::array<QString, 8> values;     // kFigures' values on one row
+};
+
+// Brings `table` (key columns `keys`, kFigures) to the sums of `sources` by key, in one MERGE:
+// what the sources give (L) and what the table holds (X) are grouped together in one sort, and
+// only the keys that differ reach the MERGE; a row of zeros without a source row is as good as
+// none, a row with figures and none is removed. Returns the number of rows corrected.
+int mergeFigures(db::Transaction& tr, const QString& table, const QStringList& keys, const std::vector<FigureRows>& sources)
+{
+    QStringList parts;
+    const auto part = [&](const FigureRows& rows, bool existing) {
+        QStringList cols;
+        for (int i = 0; i < keys.size(); ++i) cols << rows.keys[i] + QStringLiteral(" as ") + keys[i];
+        cols << QStringLiteral("%1 as L").arg(existing ? 0 : 1) << QStringLiteral("%1 as X").arg(existing ? 1 : 0);
+        for (int i = 0; i < 8; ++i) {
+            const QString type = QString::fromLatin1(kFigureTypes[i]);
+            const QString v = QStringLiteral("cast(%1 as %2)").arg(rows.values[i], type), zero = QStringLiteral("cast(0 as %1)").arg(type);
+            cols << (existing ? zero : v) + QStringLiteral(" as ") + QString::fromLatin1(kFigures[i])
+                 << (existing ? v : zero) + QStringLiteral(" as X") + QString::fromLatin1(kFigures[i]);
+        }
+        parts << QStringLiteral("select %1 from %2").arg(cols.join(QStringLiteral(", ")), rows.from);
+    };
+    for (const FigureRows& rows : sources) part(rows, false);
+    FigureRows held{table, keys, {}};
+    for (int i = 0; i < 8; ++i) held.values[i] = QString::fromLatin1(kFigures[i]);
+    part(held, true);
+
+    QStringList sums, differs, nonzero, set, values, on, keyValues;
+    for (const char* f : kFigures) {
+        const QString n = QString::fromLatin1(f);
+        sums << QStringLiteral("sum(%1) as %1").arg(n);
+        differs << QStringLiteral("sum(%1) <> sum(X%1)").arg(n);
+        nonzero << QStringLiteral("sum(X%1) <> 0").arg(n);
+        set << QStringLiteral("%1 = s.%1").arg(n);
+        values << QStringLiteral("s.%1").arg(n);
+    }
+    for (const QString& k : keys) {
+        on << QStringLiteral("t.%1 = s.%1").arg(k);
+        keyValues << QStringLiteral("s.") + k;
+    }
+    const QString keyList = keys.join(QStringLiteral(", "));
+    return tr.execute(
+        QStringLiteral("merge into %1 t using (select %2, max(L) as L, %3 from (%4) group by %2 "
+                       "having max(X) = 0 or (max(L) = 0 and (%5)) or %6) s on %7 "
+                       "when matched and s.L = 0 then delete "
+                       "when matched then update set %8 "
+                       "when not matched then insert (%2, %9) values (%10, %11)")
+            .arg(table, keyList, sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" union all ")),
+                 nonzero.join(QStringLiteral(" or ")), differs.join(QStringLiteral(" or ")), on.join(QStringLiteral(" and ")),
+                 set.join(QStringLiteral(", ")), QStringList{std::begin(kFigures), std::end(kFigures)}.join(QStringLiteral(", ")))
+            .arg(keyValues.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+int rebuildItemMonths(db::Transaction& tr)
+{
+    // The lines as the triggers on the line tables add them up, by item and month; the key in
+    // the table's own character set, whose comparison ITEMMON's key follows.
+    const QStringList byMonth{QStringLiteral("ITEMNO"), QStringLiteral("dateadd(1 - extract(day from TRDATE) day to TRDATE)")};
+    const auto lines = [&](const char* table, const char* also, std::array<const char*, 8> v) {
+        FigureRows rows{QStringLiteral("%1 where ITEMNO is not null and TRDATE is not null%2").arg(QString::fromLatin1(table), QString::fromLatin1(also)),
+                        byMonth, {}};
+        for (int i = 0; i < 8; ++i) rows.values[i] = QString::fromLatin1(v[i]);
+        return rows;
+    };
+    int corrected = mergeFigures(
+        tr, QStringLiteral("ITEMMON"), {QStringLiteral("ITEMNO"), QStringLiteral("MONTH1")},
+        {lines("TRANS1D", " and INVIN <> 1",
+               {"coalesce(QIN, 0)", "coalesce(case when UCOST > 0 then cast(QTYIN * UCOST as numeric(18,4)) else 0 end, 0)", "0", "0", "0", "0", "0", "0"}),
+         lines("TRANS2D", "", {"0", "0", "coalesce(QOUT, 0)", "0", "0", "0", "0", "0"}),
+         lines("TRANS3D", "", {"0", "0", "0", "coalesce(QSOLD, 0)", "1", "coalesce(AMOUNT, 0)", "coalesce(QTYSOLD * UCOST, 0)", "0"}),
+         lines("TRANS4D", "", {"0", "0", "0", "0", "0", "0", "0", "coalesce(QRET, 0)"})});
+    // The year's figures are the months' sums.
+    FigureRows months{QStringLiteral("ITEMMON"), {QStringLiteral("ITEMNO")}, {}};
+    for (int i = 0; i < 8; ++i) months.values[i] = QString::fromLatin1(kFigures[i]);
+    corrected += mergeFigures(tr, QStringLiteral("ITEMYEAR"), {QStringLiteral("ITEMNO")}, {months});
+    return corrected;
+}
 
 void upgradeSystemDatabase(db::Connection& main) {
     addColumn(main, "SUSERS", "PWHASH", "Varchar(120)", 0);
@@ -179,6 +315,7 @@ void upgradeYearDatabase(db::Connection& year) {
                               "IX_TRANS1D_ACCTDATE", "IX_TRANS2D_ACCTDATE", "IX_TRANS3D_ACCTDATE", "IX_TRANS3_SALRID"})
         if (!hasIndex(year, index))
             year.executeImmediate(templateStatement(QStringLiteral("INDEX ") + QString::fromLatin1(index)));
+    addItemMonths(year); // last: its fill may meet a save under way
 }
 
 } // namespace kv::core

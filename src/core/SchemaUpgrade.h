@@ -1,12 +1,14 @@
 #pragma once
 // Brings an older year database up to the current columns (AddFields).
-namespace kv::db { class Connection; }
+namespace kv::db { class Connection; class Transaction; }
 
 namespace kv::core {
 
 // Adds what an older year database lacks: CCENT.CENTGNO; ACCT.TEL2 and ISSMS (placed at
 // positions 6 and 21); TRANS.CENTGNO (position 13), ZGT_TRANS.CENTGNO and the CCENTG table;
-// the item search's table ITEMSRCH with its index and the trigger on STOCK, filled from STOCK.
+// the item search's table ITEMSRCH with its index and the trigger on STOCK, filled from STOCK;
+// the items' monthly and yearly figures ITEMMON and ITEMYEAR with the triggers on the line
+// tables, filled from the lines.
 // Each piece is checked on its own, so a run that stopped half way is completed by the next
 // one, and a second run changes nothing. Errors of the server (e.g. no right to alter) are thrown.
 void upgradeYearDatabase(db::Connection& year);
@@ -14,5 +16,12 @@ void upgradeYearDatabase(db::Connection& year);
 // Adds what an older system database lacks: the operators' password hash and failed-login
 // columns of SUSERS (PWHASH, PWFAILS, PWFAILAT).
 void upgradeSystemDatabase(db::Connection& main);
+
+// The items' monthly figures (ITEMMON, year.sql) rebuilt from the line tables, and their yearly
+// ones (ITEMYEAR) from the months: rows that differ are corrected, missing ones added, rows with
+// figures but no lines left removed (a row of zeros, what deleting a month's last line leaves,
+// stays). Returns the number of rows corrected, months and years. The maintenance runs it; the
+// upgrade fills the tables with it.
+int rebuildItemMonths(db::Transaction& tr);
 
 } // namespace kv::core

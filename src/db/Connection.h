@@ -190,6 +190,11 @@ public:
     QDate date(const QString& name) const;
     QDateTime timestamp(const QString& name) const;
     QByteArray blob(const QString& name) const;
+    // The same by column index (columnIndex), for loops over many rows.
+    QString text(int i) const;
+    std::int64_t integer(int i) const;
+    Decimal decimal(int i, int scale) const;
+    QDate date(int i) const;
 
 private:
     std::unique_ptr<QueryImpl> d;

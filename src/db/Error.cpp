@@ -1,4 +1,5 @@
 #include "db/Error.h"
+#include <QStringList>
 
 namespace kv::db {
 
@@ -13,8 +14,11 @@ bool DbError::hasCode(std::intptr_t code) const {
 }
 
 bool DbError::isBusy() const {
-    return hasCode(gds::deadlock) || hasCode(gds::update_conflict) || hasCode(gds::concurrent_tran) ||
-           hasCode(gds::lock_conflict) || sqlState_ == QLatin1String("40001");
+    if (hasCode(gds::deadlock) || hasCode(gds::update_conflict) || hasCode(gds::concurrent_tran) || hasCode(gds::lock_conflict) ||
+        sqlState_ == QLatin1String("40001"))
+        return true;
+    // The exception's name is the second line of its text: "exception 1", "-E_BUSY", "-message".
+    return hasCode(gds::except) && text_.split(QLatin1Char('\n')).contains(QLatin1String("-E_BUSY"));
 }
 
 bool DbError::isCancelled() const { return hasCode(gds::cancelled); }

@@ -17,7 +17,8 @@ public:
     std::intptr_t primaryCode() const { return codes_.empty() ? 0 : codes_.front(); }
     bool hasCode(std::intptr_t code) const;
 
-    // Lock conflict, update conflict, deadlock, object in use: another workstation holds the row.
+    // Lock conflict, update conflict, deadlock, object in use, or the schema's own E_BUSY
+    // exception (a row another transaction has just inserted): another workstation holds the row.
     bool isBusy() const;
     // The connection to the server is gone (network failure, server stopped or restarted, the
     // attachment shut down): nothing on it works until it is opened again. Never a busy row.
@@ -41,6 +42,7 @@ constexpr std::intptr_t lock_conflict = 335544345;   // isc_lock_conflict (objec
 constexpr std::intptr_t update_conflict = 335544451; // isc_update_conflict
 constexpr std::intptr_t concurrent_tran = 335544878; // isc_concurrent_transaction
 constexpr std::intptr_t dsql_field_err = 335544578;  // column unknown
+constexpr std::intptr_t except = 335544517;          // a user-defined exception was raised
 constexpr std::intptr_t unique_key = 335544665;      // violation of PRIMARY or UNIQUE KEY
 constexpr std::intptr_t no_dup = 335544349;          // unique index violation
 constexpr std::intptr_t io_error = 335544344;        // file cannot be opened

@@ -474,10 +474,12 @@ Value Query::value(const QString& name) const { return value(requireColumn(*this
 bool Query::isNull(int i) const { return std::holds_alternative<Null>(value(i)); }
 bool Query::isNull(const QString& name) const { return isNull(requireColumn(*this, name)); }
 
-QString Query::text(const QString& name) const {
-    const Value v = value(name);
+QString Query::text(const QString& name) const { return text(requireColumn(*this, name)); }
+
+QString Query::text(int i) const {
+    const Value v = value(i);
     if (auto s = std::get_if<QString>(&v)) return *s;
-    if (auto i = std::get_if<std::int64_t>(&v)) return QString::number(*i);
+    if (auto n = std::get_if<std::int64_t>(&v)) return QString::number(*n);
     if (auto dec = std::get_if<Decimal>(&v)) return dec->toString();
     if (auto f = std::get_if<double>(&v)) return QString::number(*f, 'g', 15);
     if (auto dt = std::get_if<QDate>(&v)) return dt->toString(Qt::ISODate);
@@ -486,6 +488,7 @@ QString Query::text(const QString& name) const {
 }
 
 std::int64_t Query::integer(const QString& name) const { return toInteger(value(name)); }
+std::int64_t Query::integer(int i) const { return toInteger(value(i)); }
 
 std::int64_t toInteger(const Value& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return *i;
@@ -504,17 +507,21 @@ double Query::real(const QString& name) const {
     return 0;
 }
 
-Decimal Query::decimal(const QString& name, int scale) const {
-    const Value v = value(name);
+Decimal Query::decimal(const QString& name, int scale) const { return decimal(requireColumn(*this, name), scale); }
+
+Decimal Query::decimal(int i, int scale) const {
+    const Value v = value(i);
     if (auto dec = std::get_if<Decimal>(&v)) return dec->rescaled(scale);
-    if (auto i = std::get_if<std::int64_t>(&v)) return Decimal(*i, 0).rescaled(scale);
+    if (auto n = std::get_if<std::int64_t>(&v)) return Decimal(*n, 0).rescaled(scale);
     if (auto f = std::get_if<double>(&v)) return Decimal(std::llround(*f * double(pow10i(scale))), scale);
     if (auto s = std::get_if<QString>(&v)) return Decimal::parse(*s, scale).value_or(Decimal(0, scale));
     return Decimal(0, scale);
 }
 
-QDate Query::date(const QString& name) const {
-    const Value v = value(name);
+QDate Query::date(const QString& name) const { return date(requireColumn(*this, name)); }
+
+QDate Query::date(int i) const {
+    const Value v = value(i);
     if (auto dt = std::get_if<QDate>(&v)) return *dt;
     if (auto ts = std::get_if<QDateTime>(&v)) return ts->date();
     return {};

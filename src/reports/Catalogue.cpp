@@ -62,15 +62,6 @@ Section single(std::vector<Field> fields, std::function<QString(const Parameters
 const char* const kPacks = "case when s.QUNITS > 0 then s.QUNITS else 1 end";
 QString packs(const char* column) { return QStringLiteral("cast(%1 / %2 as numeric(18,4))").arg(QString::fromLatin1(column), QString::fromLatin1(kPacks)); }
 
-// The period's condition on a line table's date. A short period walks the date index; a long one
-// reads the table in its natural order, which beats fetching most of its rows through an index.
-QString inPeriod(const Parameters& p, const char* column)
-{
-    if (p.fromYearStart() && p.toYearEnd()) return QStringLiteral("1 = 1");
-    const bool shortPeriod = p.DATE1.isValid() && p.DATE2.isValid() && p.DATE1.daysTo(p.DATE2) <= 62;
-    return QStringLiteral("%1%2 between :DATE1 and :DATE2").arg(QString::fromLatin1(column), shortPeriod ? QString() : QStringLiteral(" + 0"));
-}
-
 // The item range unless "All" drops it.
 QString itemRange(const Parameters& p, const char* column = "s.ITEMNO")
 {
@@ -165,11 +156,11 @@ std::vector<ReportDef> build()
                 return QStringLiteral(
                            "select cast(m.ITEMNO as varchar(14) character set utf8) as ITEMNO, s.DESCR, cast(m.QSOLD / %1 as numeric(18,4)) as QSOLD, "
                            "m.LTOTAL, m.TOTCOST, m.LTOTAL - m.TOTCOST as GPROFIT "
-                           "from (select cast(d.ITEMNO as varchar(14) character set octets) as ITEMNO, sum(d.QSOLD) as QSOLD, "
-                           "sum(d.AMOUNT) as LTOTAL, cast(sum(d.QTYSOLD * d.UCOST) as numeric(18,2)) as TOTCOST from TRANS3D d "
-                           "where %2 group by 1) m "
+                           "from (select K as ITEMNO, sum(QSOLD) as QSOLD, sum(SAMOUNT) as LTOTAL, cast(sum(SCOST) as numeric(18,2)) as TOTCOST "
+                           "from (%2) group by 1 having sum(NSOLD) > 0) m "
                            "left join STOCK s on s.ITEMNO = cast(m.ITEMNO as varchar(14) character set utf8) order by m.ITEMNO")
-                    .arg(QString::fromLatin1(kPacks), inPeriod(p, "d.TRDATE"));
+                    .arg(QString::fromLatin1(kPacks),
+                         entries::itemMovements(p, {QStringLiteral("QSOLD"), QStringLiteral("NSOLD"), QStringLiteral("SAMOUNT"), QStringLiteral("SCOST")}, false));
             }));
         c.push_back(std::move(r));
     }
@@ -184,11 +175,10 @@ std::vector<ReportDef> build()
              money("UCOST", "التكلفة", false, true), money("UPRICE", "السعر", false), date("LQTYSOLD", "آخر بيع")},
             [](const Parameters& p) {
                 return QStringLiteral("select s.ITEMNO, s.DESCR, m.STIMES, %1 as ONHAND, s.UCOST, s.UPRICE, s.LQTYSOLD "
-                                      "from (select cast(d.ITEMNO as varchar(14) character set octets) as ITEMNO, count(*) as STIMES from TRANS3D d "
-                                      "where %2 group by 1) m "
+                                      "from (select K as ITEMNO, sum(NSOLD) as STIMES from (%2) group by 1 having sum(NSOLD) > 0) m "
                                       "join STOCK s on s.ITEMNO = cast(m.ITEMNO as varchar(14) character set utf8) "
                                       "order by m.STIMES desc, s.ITEMNO")
-                    .arg(packs("s.ONHAND"), inPeriod(p, "d.TRDATE"));
+                    .arg(packs("s.ONHAND"), entries::itemMovements(p, {QStringLiteral("NSOLD")}, false));
             }));
         c.push_back(std::move(r));
     }

@@ -37,4 +37,15 @@ Field dateField(const char* name, const char* caption);
 Field moneyField(const char* name, const char* caption, bool total = true, bool costs = false);
 Field qtyField(const char* name, const char* caption, bool total = false, bool costs = false);
 
+// The items' movements for a period as rows (K, WB, WI, figures...), for a report to sum by K:
+// the whole calendar months inside it from ITEMMON (a row per item and month, year.sql; the
+// whole year from ITEMYEAR, a row per item), the days at either end from the line tables. K is
+// the item number as bytes (a cheap sort key). A row counts in the balance before DATE1 when WB
+// is 1 and in the period when WI is 1: with `before` set, the year's months and days before the
+// period come too; without it every row is in the period (WB 0, WI 1). The figures are ITEMMON's
+// columns by
+// name: QIN, VIN (the purchases but the opening stock), QOUT, QSOLD, NSOLD, SAMOUNT, SCOST, QRET.
+// The days' dates are written into the statement; nothing is bound.
+QString itemMovements(const Parameters& p, const QStringList& figures, bool before);
+
 } // namespace kv::reports::entries

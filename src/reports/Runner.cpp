@@ -28,9 +28,9 @@ bool onFile(db::Transaction& tr, const QString& sql, const QString& key)
 
 QString shown(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
 
-tools::Cell cellOf(const db::Query& q, const Field& f)
+// The cell of field `f` in column `n` of the current row.
+tools::Cell cellOf(const db::Query& q, int n, const Field& f)
 {
-    const QString& n = f.name;
     if (q.isNull(n)) return std::monostate{};
     switch (f.kind) {
     case ColumnKind::Text: return q.text(n).trimmed();
@@ -177,11 +177,16 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
         bindParameters(q, s, p);
         q.execute();
         std::vector<std::int64_t> sums(sr.fields.size(), 0);
+        std::vector<int> at; // the fields' columns
+        for (const Field& f : sr.fields) {
+            at.push_back(q.columnIndex(f.name));
+            if (at.back() < 0) throw db::DbError(QStringLiteral("unknown column %1").arg(f.name));
+        }
         while (q.next()) {
             tools::Row row;
             row.reserve(sr.fields.size());
             for (std::size_t i = 0; i < sr.fields.size(); ++i) {
-                row.push_back(cellOf(q, sr.fields[i]));
+                row.push_back(cellOf(q, at[i], sr.fields[i]));
                 db::Decimal d;
                 if (sr.fields[i].total && tools::cellDecimal(sr.table.columns[i], row.back(), &d)) sums[i] += d.units;
             }

@@ -1,8 +1,10 @@
-// The maintenance of a year: on a year built by saves it finds nothing to correct; on a year
-// damaged by SQL every total equals independent sums afterwards; the average cost; and the run's
+// The maintenance of a year: on a year built by saves it finds nothing to correct (the items'
+// monthly figures the line triggers keep included); on a year damaged by SQL every total equals
+// independent sums afterwards; the average cost; and the run's
 // hold on the tables: it cannot start under a pending save, a save during the run fails as busy
 // and is not counted, and a run killed half way leaves the old figures.
 #include "admin/Maintenance.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "masters/AccountTotals.h"
@@ -25,6 +27,28 @@ const char* const kItemsOffTheirLines =
     "or s.QTYRET <> coalesce((select sum(cast(QRET as numeric(18,2))) from TRANS4D d where d.ITEMNO = s.ITEMNO), 0) "
     "or s.ONHAND <> s.QTYIN - s.QTYOUT - s.QTYSOLD + s.QTYRET "
     "or s.TOTCOST <> coalesce((select sum(cast(QTYIN * UCOST as numeric(18,2))) from TRANS1D d where d.ITEMNO = s.ITEMNO), 0)";
+
+// Months of the items' figures that differ from their lines and years that differ from their
+// months, computed row by row, and lines whose month has no row.
+const char* const kItemMonthsOffTheirLines =
+    "select (select count(*) from ITEMMON m where "
+    "m.QIN <> coalesce((select sum(QIN) from TRANS1D d where d.INVIN <> 1 and d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0) "
+    "or m.VIN <> coalesce((select sum(cast(QTYIN * UCOST as numeric(18,4))) from TRANS1D d where d.INVIN <> 1 and d.UCOST > 0 and d.ITEMNO = m.ITEMNO "
+    "   and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0) "
+    "or m.QOUT <> coalesce((select sum(QOUT) from TRANS2D d where d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0) "
+    "or m.QSOLD <> coalesce((select sum(QSOLD) from TRANS3D d where d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0) "
+    "or m.NSOLD <> (select count(*) from TRANS3D d where d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))) "
+    "or m.SAMOUNT <> coalesce((select sum(AMOUNT) from TRANS3D d where d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0) "
+    "or m.SCOST <> coalesce((select sum(QTYSOLD * UCOST) from TRANS3D d where d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0) "
+    "or m.QRET <> coalesce((select sum(QRET) from TRANS4D d where d.ITEMNO = m.ITEMNO and d.TRDATE between m.MONTH1 and dateadd(-1 day to dateadd(1 month to m.MONTH1))), 0)) "
+    "+ (select count(*) from TRANS3D d where d.ITEMNO is not null and not exists (select 1 from ITEMMON m where m.ITEMNO = d.ITEMNO "
+    "   and m.MONTH1 = dateadd(1 - extract(day from d.TRDATE) day to d.TRDATE))) "
+    "+ (select count(*) from ITEMYEAR y where y.QIN <> (select sum(QIN) from ITEMMON m where m.ITEMNO = y.ITEMNO) "
+    "   or y.VIN <> (select sum(VIN) from ITEMMON m where m.ITEMNO = y.ITEMNO) or y.QOUT <> (select sum(QOUT) from ITEMMON m where m.ITEMNO = y.ITEMNO) "
+    "   or y.QSOLD <> (select sum(QSOLD) from ITEMMON m where m.ITEMNO = y.ITEMNO) or y.NSOLD <> (select sum(NSOLD) from ITEMMON m where m.ITEMNO = y.ITEMNO) "
+    "   or y.SAMOUNT <> (select sum(SAMOUNT) from ITEMMON m where m.ITEMNO = y.ITEMNO) or y.SCOST <> (select sum(SCOST) from ITEMMON m where m.ITEMNO = y.ITEMNO) "
+    "   or y.QRET <> (select sum(QRET) from ITEMMON m where m.ITEMNO = y.ITEMNO)) "
+    "+ (select count(*) from ITEMMON m where not exists (select 1 from ITEMYEAR y where y.ITEMNO = m.ITEMNO)) from RDB$DATABASE";
 
 class Maintenance : public test::DemoYearTest {
 protected:
@@ -63,11 +87,34 @@ int changed(const admin::MaintenanceResult& r, const char* key)
 TEST_F(Maintenance, AYearBuiltBySavesNeedsNoCorrection)
 {
     ASSERT_EQ(value(kItemsOffTheirLines), QStringLiteral("0"));
+    ASSERT_EQ(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
+    ASSERT_NE(value("select count(*) from ITEMMON"), QStringLiteral("0"));
     ASSERT_TRUE(accountsOff().isEmpty());
     const admin::MaintenanceResult r = admin::runMaintenance(*session, {});
     EXPECT_EQ(changed(r, "stock"), 0);
     EXPECT_EQ(changed(r, "accounts"), 0);
     EXPECT_EQ(changed(r, "numbers"), 0);
+}
+
+// The line triggers follow every kind of change to a line, so the figures need no rebuild.
+TEST_F(Maintenance, TheItemMonthsFollowEveryChangeOfALine)
+{
+    exec({// moved to another month and item, quantity and amount changed
+          "update TRANS3D set TRDATE = dateadd(1 month to TRDATE), ITEMNO = '11002', QSOLD = QSOLD + 2, AMOUNT = AMOUNT + 5 "
+          "where INVSEL = (select min(INVSEL) from TRANS3D) and LNO = (select min(LNO) from TRANS3D where INVSEL = (select min(INVSEL) from TRANS3D))",
+          // a cost changed, a column the figures do not hold changed
+          "update TRANS3D set UCOST = UCOST + 1 where INVSEL = (select max(INVSEL) from TRANS3D)",
+          "update TRANS2D set ACCTNO = ACCTNO where INVOUT = (select min(INVOUT) from TRANS2D)",
+          // a purchase line that becomes the opening stock and one that stops being it
+          "update TRANS1D set INVIN = 1, LNO = 9001 where INVIN = (select max(INVIN) from TRANS1D) and LNO = 1",
+          "update TRANS1D set INVIN = 99001 where INVIN = 1 and LNO = (select min(LNO) from TRANS1D where INVIN = 1)",
+          // lines without an item or a date, and lines deleted
+          "update TRANS4D set ITEMNO = null where INVRET = (select min(INVRET) from TRANS4D)",
+          "update TRANS2D set TRDATE = null where INVOUT = (select max(INVOUT) from TRANS2D)",
+          "delete from TRANS3D where INVSEL = (select max(INVSEL) - 1 from TRANS3D)"});
+    EXPECT_EQ(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
+    db::Transaction tr(*session->MainDB);
+    EXPECT_EQ(core::rebuildItemMonths(tr), 0);
 }
 
 TEST_F(Maintenance, RepairsWhatSqlDamaged)
@@ -81,6 +128,12 @@ TEST_F(Maintenance, RepairsWhatSqlDamaged)
           "select gen_id(INVSEL_GEN, 10) from RDB$DATABASE",
           "select gen_id(INVRET_GEN, -gen_id(INVRET_GEN, 0)) from RDB$DATABASE"});
     ASSERT_NE(value(kItemsOffTheirLines), QStringLiteral("0"));
+    // Monthly figures changed by hand, a month lost, a month without lines, a year lost.
+    exec({"update ITEMMON set QSOLD = QSOLD + 1, SCOST = 0 where ITEMNO = (select min(ITEMNO) from ITEMMON)",
+          "delete from ITEMMON where ITEMNO = (select max(ITEMNO) from ITEMMON)",
+          "insert into ITEMMON (ITEMNO, MONTH1, QOUT) values ('10001', '2026-12-01', 4)",
+          "delete from ITEMYEAR where ITEMNO = (select max(ITEMNO) from ITEMYEAR where ITEMNO < (select max(ITEMNO) from ITEMYEAR))"});
+    ASSERT_NE(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
 
     std::vector<QString> seen;
     const admin::MaintenanceResult r =
@@ -88,6 +141,8 @@ TEST_F(Maintenance, RepairsWhatSqlDamaged)
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("numbers"), QStringLiteral("stock"), QStringLiteral("accounts")}));
 
     EXPECT_EQ(value(kItemsOffTheirLines), QStringLiteral("0"));
+    EXPECT_EQ(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
+    EXPECT_EQ(value("select count(*) from ITEMMON where ITEMNO = '10001' and MONTH1 = '2026-12-01'"), QStringLiteral("0"));
     EXPECT_TRUE(accountsOff().isEmpty());
     EXPECT_EQ(changed(r, "accounts"), 2);
     EXPECT_EQ(value("select QUNITS from STOCK where ITEMNO = '12003'"), QStringLiteral("1.00"));

@@ -121,6 +121,39 @@ TEST(Concurrency, AnUpdateThatPassedOverItsRowIsBusy) {
     }
 }
 
+// The items' monthly and yearly figures are rows two saves of the same item share: the first
+// line of an item's month on two workstations at once inserts the same row, and the second save
+// fails as busy (it would otherwise lose its figures or fail as a duplicate); once the first is
+// committed the second goes through and both lines are counted.
+TEST(Concurrency, TwoFirstLinesOfAnItemsMonthMakeTheSecondBusy) {
+    if (!kv::test::server()) GTEST_SKIP() << "no private server in this run (KV_TEST_FB_SERVER)";
+    for (const Target& t : targets(QStringLiteral("year.sql"))) {
+        SCOPED_TRACE(t.server.toStdString());
+        auto a = connect(t), b = connect(t);
+        const auto line = [](Transaction& tr, int inv, const char* date, const char* qty) {
+            tr.execute(QStringLiteral("insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, UINDEX, QTYSOLD, QSOLD, AMOUNT) "
+                                      "values (%1, 1, '%2', 'X1', 2, %3, %3, 10)").arg(inv).arg(QString::fromLatin1(date), QString::fromLatin1(qty)));
+        };
+        Transaction ta(*a), tb(*b);
+        line(ta, 1, "2026-03-05", "2");
+        try {
+            line(tb, 2, "2026-03-20", "3");
+            FAIL() << "the second first line went through";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isBusy()) << e.text().toStdString();
+        }
+        tb.rollback();
+        ta.commit();
+        Transaction tc(*b);
+        line(tc, 2, "2026-03-20", "3");
+        tc.commit();
+        Transaction look(*a);
+        EXPECT_EQ(std::get<Decimal>(scalar(look, QStringLiteral("select QSOLD from ITEMMON where ITEMNO = 'X1' and MONTH1 = '2026-03-01'"))).toString(),
+                  QStringLiteral("5.0000"));
+        EXPECT_EQ(std::get<std::int64_t>(scalar(look, QStringLiteral("select NSOLD from ITEMYEAR where ITEMNO = 'X1'"))), 2);
+    }
+}
+
 TEST(Concurrency, NumberProceduresNeverHandOutTheSameNumber) {
     for (const Target& t : targets(QStringLiteral("year.sql"))) {
         SCOPED_TRACE(t.server.toStdString());

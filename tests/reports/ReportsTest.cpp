@@ -17,7 +17,12 @@ protected:
     {
         makeFolder({// An item with three sales lines of different quantities, and two at the minimum's edge.
                     "update STOCK set MINSTOCK = 3, QUNITS = 12, ONHAND = 36 where ITEMNO = '10001'",
-                    "update STOCK set MINSTOCK = 3, QUNITS = 12, ONHAND = 35 where ITEMNO = '10002'"});
+                    "update STOCK set MINSTOCK = 3, QUNITS = 12, ONHAND = 35 where ITEMNO = '10002'",
+                    // Lines on the first day of a month, where a period's days and months meet.
+                    "insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, UINDEX, QTYSOLD, QSOLD, UPRICE, UCOST, AMOUNT) "
+                    "values (9901, 1, '2026-06-01', '11003', 2, 3, 3, 10, 4, 30)",
+                    "insert into TRANS1D (INVIN, LNO, TRDATE, ITEMNO, UINDEX, QTYIN, QIN, UCOST) values (9901, 1, '2026-12-01', '11003', 2, 5, 5, 4)",
+                    "update STOCK set QTYSOLD = QTYSOLD + 3, QTYIN = QTYIN + 5, ONHAND = ONHAND + 2 where ITEMNO = '11003'"});
     }
     void SetUp() override
     {
@@ -155,6 +160,69 @@ TEST_F(Reports, ItemReports)
     // The quantities sold add up to the lines' base quantities in cartons, the sales to their amounts.
     const reports::ReportResult sold = run("TRSold3F", year());
     EXPECT_EQ(total(sold.sections[0], "LTOTAL"), value("select sum(AMOUNT) from TRANS3D"));
+}
+
+// The item summaries read whole months from the monthly figures and the days at the period's
+// ends from the lines: over periods cut every way (whole year, whole months, parts of months, one
+// day, late in the year) each item's figures equal the lines' own sums.
+TEST_F(Reports, ItemSummariesAgreeWithTheLinesOverAnyPeriod)
+{
+    const struct {
+        QDate from, to;
+    } periods[] = {
+        // The demo's lines fall every nine or ten days; the ends below fall on them and beside them.
+        {QDate(2026, 1, 1), QDate(2026, 12, 31)},  {QDate(2026, 3, 1), QDate(2026, 3, 31)},
+        {QDate(2026, 1, 11), QDate(2026, 6, 13)},  {QDate(2026, 1, 12), QDate(2026, 6, 4)},
+        {QDate(2026, 3, 10), QDate(2026, 3, 19)},  {QDate(2026, 3, 10), QDate(2026, 3, 10)},
+        {QDate(2026, 7, 31), QDate(2026, 8, 31)},  {QDate(2026, 8, 20), QDate(2026, 12, 13)},
+        {QDate(2026, 9, 8), QDate(2026, 11, 30)},  {QDate(2026, 10, 16), QDate(2026, 11, 23)},
+        {QDate(2026, 12, 1), QDate(2026, 12, 31)},
+    };
+    // Item -> the listed fields joined with '|'.
+    const auto byItem = [](const reports::SectionResult& s, std::initializer_list<const char*> fields) {
+        QMap<QString, QString> out;
+        for (const tools::Row& r : s.table.rows) {
+            QStringList cells;
+            QString item;
+            for (std::size_t i = 0; i < s.fields.size(); ++i) {
+                if (s.fields[i].name == QLatin1String("ITEMNO")) item = tools::formatCell(s.table.columns[i], r[i]);
+                for (const char* f : fields)
+                    if (s.fields[i].name == QLatin1String(f)) cells << tools::formatCell(s.table.columns[i], r[i]);
+            }
+            out[item] = cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const auto rows = [&](const QString& sql) {
+        QMap<QString, QString> out;
+        db::Transaction tr(*session->MainDB);
+        db::Query q(tr, sql);
+        q.execute();
+        while (q.next()) out[q.text(QStringLiteral("ITEMNO")).trimmed()] = q.text(QStringLiteral("V"));
+        return out;
+    };
+    for (const auto& period : periods) {
+        SCOPED_TRACE(period.from.toString(Qt::ISODate).toStdString() + " " + period.to.toString(Qt::ISODate).toStdString());
+        Parameters p;
+        p.DATE1 = period.from;
+        p.DATE2 = period.to;
+        const QString d1 = period.from.toString(Qt::ISODate), d2 = period.to.toString(Qt::ISODate);
+        const QString in = QStringLiteral(" where TRDATE between '%1' and '%2' group by ITEMNO").arg(d1, d2);
+        EXPECT_EQ(byItem(run("TRSold3F", p).sections[0], {"LTOTAL", "TOTCOST"}),
+                  rows(QStringLiteral("select ITEMNO, sum(AMOUNT) || '|' || cast(sum(QTYSOLD * UCOST) as numeric(18,2)) as V from TRANS3D") + in));
+        EXPECT_EQ(byItem(run("TItmFastF", p).sections[0], {"STIMES"}), rows(QStringLiteral("select ITEMNO, count(*) as V from TRANS3D") + in));
+        // The warehouse: the balance before the period and the closing one, for every item with
+        // either or a movement in the period.
+        const QMap<QString, QString> balances = rows(QStringLiteral(
+            "select ITEMNO, cast(sum(case when INVIN = 1 or TRDATE < '%1' then Q else 0 end) as numeric(18,4)) || '|' || cast(sum(Q) as numeric(18,4)) as V "
+            "from (select ITEMNO, INVIN, TRDATE, QIN as Q from TRANS1D where INVIN = 1 or TRDATE <= '%2' "
+            "union all select ITEMNO, 0, TRDATE, -QOUT from TRANS2D where TRDATE <= '%2' "
+            "union all select ITEMNO, 0, TRDATE, -QSOLD from TRANS3D where TRDATE <= '%2' "
+            "union all select ITEMNO, 0, TRDATE, QRET from TRANS4D where TRDATE <= '%2') group by ITEMNO "
+            "having sum(case when INVIN = 1 or TRDATE < '%1' then Q else 0 end) <> 0 "
+            "or sum(case when INVIN <> 1 and TRDATE >= '%1' then 1 else 0 end) > 0").arg(d1, d2));
+        EXPECT_EQ(byItem(run("TSPFinR2F", p).sections[0], {"PREBAL", "ONHAND"}), balances);
+    }
 }
 
 TEST_F(Reports, ItemMovementClosesAtTheRunningQuantity)

@@ -29,6 +29,11 @@ protected:
             // Bought and sold before March, nothing since.
             "insert into TRANS1D (INVIN, LNO, TRDATE, ITEMNO, UINDEX, QTYIN, QIN, UCOST) values (9003, 1, '2026-01-15', '90002', 1, 4, 4, 3)",
             "insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, UINDEX, QTYSOLD, QSOLD) values (9002, 1, '2026-02-01', '90002', 1, 4, 4)",
+            // Bought in November and sold in November and December: a late period.
+            "insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST) values ('90003', 'صنف آخر السنة', 1, 7)",
+            "insert into TRANS1D (INVIN, LNO, TRDATE, ITEMNO, UINDEX, QTYIN, QIN, UCOST) values (9004, 1, '2026-11-10', '90003', 2, 6, 6, 5)",
+            "insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, UINDEX, QTYSOLD, QSOLD) values (9003, 1, '2026-11-20', '90003', 2, 2, 2)",
+            "insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, UINDEX, QTYSOLD, QSOLD) values (9004, 1, '2026-12-05', '90003', 2, 1, 1)",
             // The opening invoice's header carries no tax of the year.
             "update or insert into TRANS1 (INVIN, TRDATE, ACCTNO, AMOUNT, VTAX, INVTOT) values (1, '2026-01-01', '200001', 48, 99, 147) matching (INVIN)",
         });
@@ -69,6 +74,17 @@ TEST_F(WarehouseVat, WarehouseReportCases)
     // February alone: the sale is in the period, the March movements are not.
     const reports::ReportResult february = run("TSPFinR2F", QDate(2026, 2, 1), QDate(2026, 2, 28));
     EXPECT_EQ(row(february, "90001"), QStringLiteral("24.0000|10.0000|0.0000|5.0000|0.0000|29.0000|2.0000|58.00"));
+    // Parts of months: from 15 February to 7 March the February purchase is brought forward and
+    // the sale falls inside; from 15 November the November purchase is brought forward at its
+    // cost, both sales fall inside.
+    EXPECT_EQ(row(run("TSPFinR2F", QDate(2026, 2, 15), QDate(2026, 3, 7)), "90001"),
+              QStringLiteral("34.0000|20.0000|0.0000|5.0000|0.0000|49.0000|1.0000|49.00"));
+    EXPECT_EQ(row(run("TSPFinR2F", QDate(2026, 11, 15), QDate(2026, 12, 31)), "90003"),
+              QStringLiteral("6.0000|0.0000|0.0000|3.0000|0.0000|3.0000|5.0000|15.00"));
+    // August: nothing moves, everything is brought forward at the mean cost of the purchases
+    // before it (88.00 over 54 pieces, the free ones among them).
+    EXPECT_EQ(row(run("TSPFinR2F", QDate(2026, 8, 1), QDate(2026, 8, 31)), "90001"),
+              QStringLiteral("47.0000|0.0000|0.0000|0.0000|0.0000|47.0000|1.6296|76.59"));
 
     // Over the whole year each demo item closes at its own running quantity.
     const reports::SectionResult& s = year.sections.front();
