@@ -127,13 +127,13 @@ bool hasException(db::Connection& c, const char* name) {
 // falls between the triggers and the fill (one under way is waited for a little; a start-up
 // that still finds one fails as busy and fills at the next).
 void addItemMonths(db::Connection& c) {
-    for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"})
+    for (const char* table : kItemMonthTables)
         if (!hasTable(c, table)) return;
     if (!hasTable(c, "ITEMMON")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMMON")));
     if (!hasTable(c, "ITEMYEAR")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMYEAR")));
     if (!hasException(c, "E_BUSY")) c.executeImmediate(templateStatement(QStringLiteral("EXCEPTION E_BUSY")));
     if (!hasProcedure(c, QStringLiteral("ITEMMON_ADD"))) c.executeImmediate(templateStatement(QStringLiteral("PROCEDURE ITEMMON_ADD")));
-    for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"}) {
+    for (const char* table : kItemMonthTables) {
         const QString trigger = QString::fromLatin1(table) + QStringLiteral("_ITEMMON");
         if (!hasTrigger(c, trigger.toLatin1().constData())) c.executeImmediate(templateStatement(QStringLiteral("TRIGGER ") + trigger));
     }
@@ -177,18 +177,14 @@ void addNumbering(db::Connection& c, const char* table, const char* column) {
 
 namespace {
 
-const char* const kFigures[] = {"QIN", "VIN", "QOUT", "QSOLD", "NSOLD", "SAMOUNT", "SCOST", "QRET"};
-const char* const kFigureTypes[] = {"numeric(18,4)", "numeric(18,4)", "numeric(18,4)", "numeric(18,4)",
-                                    "integer",       "numeric(18,2)", "numeric(18,6)", "numeric(18,4)"};
-
 // One source of a figures table's rows: the rows it gives (L) or the rows the table has (X).
 struct FigureRows {
     QString from;                      // "TRANS2D where ...", "ITEMMON"
     QStringList keys;                  // the key's expressions, in the table's key order
-    std::array<QString, 8> values;     // kFigures' values on one row
+    std::array<QString, 8> values;     // kItemFigures' values on one row
 };
 
-// Brings `table` (key columns `keys`, kFigures) to the sums of `sources` by key, in one MERGE:
+// Brings `table` (key columns `keys`, kItemFigures) to the sums of `sources` by key, in one MERGE:
 // what the sources give (L) and what the table holds (X) are grouped together in one sort, and
 // only the keys that differ reach the MERGE; a row of zeros without a source row is as good as
 // none, a row with figures and none is removed. Returns the number of rows corrected.
@@ -200,21 +196,22 @@ int mergeFigures(db::Transaction& tr, const QString& table, const QStringList& k
         for (int i = 0; i < keys.size(); ++i) cols << rows.keys[i] + QStringLiteral(" as ") + keys[i];
         cols << QStringLiteral("%1 as L").arg(existing ? 0 : 1) << QStringLiteral("%1 as X").arg(existing ? 1 : 0);
         for (int i = 0; i < 8; ++i) {
-            const QString type = QString::fromLatin1(kFigureTypes[i]);
+            const QString type = QString::fromLatin1(kItemFigures[i].type);
             const QString v = QStringLiteral("cast(%1 as %2)").arg(rows.values[i], type), zero = QStringLiteral("cast(0 as %1)").arg(type);
-            cols << (existing ? zero : v) + QStringLiteral(" as ") + QString::fromLatin1(kFigures[i])
-                 << (existing ? v : zero) + QStringLiteral(" as X") + QString::fromLatin1(kFigures[i]);
+            cols << (existing ? zero : v) + QStringLiteral(" as ") + QString::fromLatin1(kItemFigures[i].name)
+                 << (existing ? v : zero) + QStringLiteral(" as X") + QString::fromLatin1(kItemFigures[i].name);
         }
         parts << QStringLiteral("select %1 from %2").arg(cols.join(QStringLiteral(", ")), rows.from);
     };
     for (const FigureRows& rows : sources) part(rows, false);
     FigureRows held{table, keys, {}};
-    for (int i = 0; i < 8; ++i) held.values[i] = QString::fromLatin1(kFigures[i]);
+    for (int i = 0; i < 8; ++i) held.values[i] = QString::fromLatin1(kItemFigures[i].name);
     part(held, true);
 
-    QStringList sums, differs, nonzero, set, values, on, keyValues;
-    for (const char* f : kFigures) {
-        const QString n = QString::fromLatin1(f);
+    QStringList sums, differs, nonzero, set, values, on, keyValues, names;
+    for (const ItemFigure& f : kItemFigures) {
+        const QString n = QString::fromLatin1(f.name);
+        names << n;
         sums << QStringLiteral("sum(%1) as %1").arg(n);
         differs << QStringLiteral("sum(%1) <> sum(X%1)").arg(n);
         nonzero << QStringLiteral("sum(X%1) <> 0").arg(n);
@@ -234,7 +231,7 @@ int mergeFigures(db::Transaction& tr, const QString& table, const QStringList& k
                        "when not matched then insert (%2, %9) values (%10, %11)")
             .arg(table, keyList, sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" union all ")),
                  nonzero.join(QStringLiteral(" or ")), differs.join(QStringLiteral(" or ")), on.join(QStringLiteral(" and ")),
-                 set.join(QStringLiteral(", ")), QStringList{std::begin(kFigures), std::end(kFigures)}.join(QStringLiteral(", ")))
+                 set.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")))
             .arg(keyValues.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
 }
 
@@ -245,22 +242,20 @@ int rebuildItemMonths(db::Transaction& tr)
     // The lines as the triggers on the line tables add them up, by item and month; the key in
     // the table's own character set, whose comparison ITEMMON's key follows.
     const QStringList byMonth{QStringLiteral("ITEMNO"), QStringLiteral("dateadd(1 - extract(day from TRDATE) day to TRDATE)")};
-    const auto lines = [&](const char* table, const char* also, std::array<const char*, 8> v) {
-        FigureRows rows{QStringLiteral("%1 where ITEMNO is not null and TRDATE is not null%2").arg(QString::fromLatin1(table), QString::fromLatin1(also)),
+    std::vector<FigureRows> lines;
+    for (const char* table : kItemMonthTables) {
+        const bool purchases = qstrcmp(table, "TRANS1D") == 0;
+        FigureRows rows{QStringLiteral("%1 where ITEMNO is not null and TRDATE is not null%2")
+                            .arg(QString::fromLatin1(table), purchases ? QStringLiteral(" and ") + QString::fromLatin1(kItemMonthPurchases) : QString()),
                         byMonth, {}};
-        for (int i = 0; i < 8; ++i) rows.values[i] = QString::fromLatin1(v[i]);
-        return rows;
-    };
-    int corrected = mergeFigures(
-        tr, QStringLiteral("ITEMMON"), {QStringLiteral("ITEMNO"), QStringLiteral("MONTH1")},
-        {lines("TRANS1D", " and INVIN <> 1",
-               {"coalesce(QIN, 0)", "coalesce(case when UCOST > 0 then cast(QTYIN * UCOST as numeric(18,4)) else 0 end, 0)", "0", "0", "0", "0", "0", "0"}),
-         lines("TRANS2D", "", {"0", "0", "coalesce(QOUT, 0)", "0", "0", "0", "0", "0"}),
-         lines("TRANS3D", "", {"0", "0", "0", "coalesce(QSOLD, 0)", "1", "coalesce(AMOUNT, 0)", "coalesce(QTYSOLD * UCOST, 0)", "0"}),
-         lines("TRANS4D", "", {"0", "0", "0", "0", "0", "0", "0", "coalesce(QRET, 0)"})});
+        for (int i = 0; i < 8; ++i)
+            rows.values[i] = QString::fromLatin1(qstrcmp(kItemFigures[i].table, table) == 0 ? kItemFigures[i].line : "0");
+        lines.push_back(rows);
+    }
+    int corrected = mergeFigures(tr, QStringLiteral("ITEMMON"), {QStringLiteral("ITEMNO"), QStringLiteral("MONTH1")}, lines);
     // The year's figures are the months' sums.
     FigureRows months{QStringLiteral("ITEMMON"), {QStringLiteral("ITEMNO")}, {}};
-    for (int i = 0; i < 8; ++i) months.values[i] = QString::fromLatin1(kFigures[i]);
+    for (int i = 0; i < 8; ++i) months.values[i] = QString::fromLatin1(kItemFigures[i].name);
     corrected += mergeFigures(tr, QStringLiteral("ITEMYEAR"), {QStringLiteral("ITEMNO")}, {months});
     return corrected;
 }

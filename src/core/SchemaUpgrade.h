@@ -24,4 +24,26 @@ void upgradeSystemDatabase(db::Connection& main);
 // upgrade fills the tables with it.
 int rebuildItemMonths(db::Transaction& tr);
 
+// ITEMMON's figures: per figure its column, SQL type, the line table it comes from and its value
+// on one line of that table (the rebuild and the reports read the lines through these). Of the
+// purchase lines those of the opening stock are not counted (kItemMonthPurchases).
+struct ItemFigure {
+    const char* name;
+    const char* type;
+    const char* table;
+    const char* line;
+};
+inline constexpr ItemFigure kItemFigures[] = {
+    {"QIN", "numeric(18,4)", "TRANS1D", "coalesce(QIN, 0)"},
+    {"VIN", "numeric(18,4)", "TRANS1D", "coalesce(case when UCOST > 0 then cast(QTYIN * UCOST as numeric(18,4)) else 0 end, 0)"},
+    {"QOUT", "numeric(18,4)", "TRANS2D", "coalesce(QOUT, 0)"},
+    {"QSOLD", "numeric(18,4)", "TRANS3D", "coalesce(QSOLD, 0)"},
+    {"NSOLD", "integer", "TRANS3D", "1"},
+    {"SAMOUNT", "numeric(18,2)", "TRANS3D", "coalesce(AMOUNT, 0)"},
+    {"SCOST", "numeric(18,6)", "TRANS3D", "coalesce(QTYSOLD * UCOST, 0)"},
+    {"QRET", "numeric(18,4)", "TRANS4D", "coalesce(QRET, 0)"},
+};
+inline constexpr const char* kItemMonthTables[] = {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"};
+inline constexpr const char* kItemMonthPurchases = "INVIN <> 1"; // on TRANS1D
+
 } // namespace kv::core

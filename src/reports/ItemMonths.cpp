@@ -1,6 +1,7 @@
 // The items' movements for a period from the monthly figures (ITEMMON), or the yearly ones
 // (ITEMYEAR) for the whole year, and the lines of the days the whole months leave over.
 #include "reports/Entries.h"
+#include "core/SchemaUpgrade.h"
 #include <utility>
 #include <vector>
 
@@ -8,23 +9,7 @@ namespace kv::reports::entries {
 
 namespace {
 
-struct Figure {
-    const char* name;  // ITEMMON's column
-    const char* type;  // its SQL type, for the zeros of the tables that do not carry it
-    const char* table; // the line table it comes from
-    const char* line;  // its value on one line
-};
-
-const Figure kFigures[] = {
-    {"QIN", "numeric(18,4)", "TRANS1D", "coalesce(QIN, 0)"},
-    {"VIN", "numeric(18,4)", "TRANS1D", "coalesce(case when UCOST > 0 then cast(QTYIN * UCOST as numeric(18,4)) else 0 end, 0)"},
-    {"QOUT", "numeric(18,4)", "TRANS2D", "coalesce(QOUT, 0)"},
-    {"QSOLD", "numeric(18,4)", "TRANS3D", "coalesce(QSOLD, 0)"},
-    {"NSOLD", "integer", "TRANS3D", "1"},
-    {"SAMOUNT", "numeric(18,2)", "TRANS3D", "coalesce(AMOUNT, 0)"},
-    {"SCOST", "numeric(18,6)", "TRANS3D", "coalesce(QTYSOLD * UCOST, 0)"},
-    {"QRET", "numeric(18,4)", "TRANS4D", "coalesce(QRET, 0)"},
-};
+using core::ItemFigure;
 
 QString literal(const QDate& d) { return QStringLiteral("date '%1'").arg(d.toString(Qt::ISODate)); }
 
@@ -34,16 +19,16 @@ const char* const kKey = "cast(ITEMNO as varchar(14) character set octets)";
 
 QString itemMovements(const Parameters& p, const QStringList& figures, bool before)
 {
-    std::vector<const Figure*> wanted;
-    for (const Figure& f : kFigures)
+    std::vector<const ItemFigure*> wanted;
+    for (const ItemFigure& f : core::kItemFigures)
         if (figures.contains(QString::fromLatin1(f.name))) wanted.push_back(&f);
 
     const auto select = [&](const QString& from, const QString& wb, const QString& wi, const auto& value) {
         QStringList cols{QString::fromLatin1(kKey) + QStringLiteral(" as K"), wb + QStringLiteral(" as WB"), wi + QStringLiteral(" as WI")};
-        for (const Figure* f : wanted) cols << QStringLiteral("cast(%1 as %2) as %3").arg(value(*f), QString::fromLatin1(f->type), QString::fromLatin1(f->name));
+        for (const ItemFigure* f : wanted) cols << QStringLiteral("cast(%1 as %2) as %3").arg(value(*f), QString::fromLatin1(f->type), QString::fromLatin1(f->name));
         return QStringLiteral("select %1 from %2").arg(cols.join(QStringLiteral(", ")), from);
     };
-    const auto held = [](const Figure& f) { return QString::fromLatin1(f.name); };
+    const auto held = [](const ItemFigure& f) { return QString::fromLatin1(f.name); };
     const QString zero = QStringLiteral("0"), one = QStringLiteral("1");
 
     // The whole year is the items' yearly figures, a row an item.
@@ -85,13 +70,13 @@ QString itemMovements(const Parameters& p, const QStringList& figures, bool befo
     const QString early = QStringLiteral("TRDATE < %1").arg(literal(d1));
     const QString wb = before ? QStringLiteral("case when %1 then 1 else 0 end").arg(early) : zero;
     const QString wi = before ? QStringLiteral("case when %1 then 0 else 1 end").arg(early) : one;
-    for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"}) {
+    for (const char* table : core::kItemMonthTables) {
         bool carries = false;
-        for (const Figure* f : wanted) carries = carries || qstrcmp(f->table, table) == 0;
+        for (const ItemFigure* f : wanted) carries = carries || qstrcmp(f->table, table) == 0;
         if (days.empty() || !carries) continue;
         const QString where = QStringLiteral("%1 where ITEMNO is not null and %2%3")
-                                  .arg(QString::fromLatin1(table), when, qstrcmp(table, "TRANS1D") == 0 ? QStringLiteral(" and INVIN <> 1") : QString());
-        parts << select(where, wb, wi, [table](const Figure& f) { return qstrcmp(f.table, table) == 0 ? QString::fromLatin1(f.line) : QStringLiteral("0"); });
+                                  .arg(QString::fromLatin1(table), when, qstrcmp(table, "TRANS1D") == 0 ? QStringLiteral(" and ") + QString::fromLatin1(core::kItemMonthPurchases) : QString());
+        parts << select(where, wb, wi, [table](const ItemFigure& f) { return qstrcmp(f.table, table) == 0 ? QString::fromLatin1(f.line) : QStringLiteral("0"); });
     }
     return parts.join(QStringLiteral(" union all "));
 }
