@@ -114,6 +114,14 @@ void addItemSearchTable(db::Connection& c) {
     c.executeImmediate(templateStatement(QStringLiteral("INDEX IX_ITEMSRCH_DESCR")));
 }
 
+// Whether a procedure's source holds `text`.
+bool procedureMentions(db::Connection& c, const char* procedure, const char* text) {
+    Transaction tr(c);
+    Query q(tr, QStringLiteral("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P and RDB$PROCEDURE_SOURCE containing :T"));
+    q.bind("P", QString::fromLatin1(procedure)).bind("T", QString::fromLatin1(text)).execute();
+    return q.next();
+}
+
 bool hasException(db::Connection& c, const char* name) {
     Transaction tr(c);
     Query q(tr, QStringLiteral("select 1 from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = :E"));
@@ -132,7 +140,14 @@ void addItemMonths(db::Connection& c) {
     if (!hasTable(c, "ITEMMON")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMMON")));
     if (!hasTable(c, "ITEMYEAR")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMYEAR")));
     if (!hasException(c, "E_BUSY")) c.executeImmediate(templateStatement(QStringLiteral("EXCEPTION E_BUSY")));
-    if (!hasProcedure(c, QStringLiteral("ITEMMON_ADD"))) c.executeImmediate(templateStatement(QStringLiteral("PROCEDURE ITEMMON_ADD")));
+    if (!hasTable(c, "ZGT_ITEMMON")) c.executeImmediate(templateStatement(QStringLiteral("GLOBAL TEMPORARY TABLE ZGT_ITEMMON")));
+    if (!hasProcedure(c, QStringLiteral("ITEMMON_ADD"))) {
+        c.executeImmediate(templateStatement(QStringLiteral("PROCEDURE ITEMMON_ADD")));
+    } else if (!procedureMentions(c, "ITEMMON_ADD", "KV_ITEMMON_LATER")) {
+        // The first version added every line at once; this one can gather a save's lines.
+        c.executeImmediate(QStringLiteral("CREATE OR ALTER") + templateStatement(QStringLiteral("PROCEDURE ITEMMON_ADD")).mid(6));
+    }
+    if (!hasProcedure(c, QStringLiteral("ITEMMON_FLUSH"))) c.executeImmediate(templateStatement(QStringLiteral("PROCEDURE ITEMMON_FLUSH")));
     for (const char* table : kItemMonthTables) {
         const QString trigger = QString::fromLatin1(table) + QStringLiteral("_ITEMMON");
         if (!hasTrigger(c, trigger.toLatin1().constData())) c.executeImmediate(templateStatement(QStringLiteral("TRIGGER ") + trigger));
@@ -237,8 +252,16 @@ int mergeFigures(db::Transaction& tr, const QString& table, const QStringList& k
 
 } // namespace
 
+void gatherItemMonths(db::Transaction& tr)
+{
+    db::scalar(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'KV_ITEMMON_LATER', '1') from RDB$DATABASE"));
+}
+
+void addGatheredItemMonths(db::Transaction& tr) { tr.execute(QStringLiteral("execute procedure ITEMMON_FLUSH")); }
+
 int rebuildItemMonths(db::Transaction& tr)
 {
+    addGatheredItemMonths(tr); // what the transaction gathered first, so that the lines and the rows agree
     // The lines as the triggers on the line tables add them up, by item and month; the key in
     // the table's own character set, whose comparison ITEMMON's key follows.
     const QStringList byMonth{QStringLiteral("ITEMNO"), QStringLiteral("dateadd(1 - extract(day from TRDATE) day to TRDATE)")};

@@ -24,6 +24,13 @@ void upgradeSystemDatabase(db::Connection& main);
 // upgrade fills the tables with it.
 int rebuildItemMonths(db::Transaction& tr);
 
+// A document save's line figures gathered in its transaction and added to ITEMMON and ITEMYEAR
+// once, before it commits (ZGT_ITEMMON, ITEMMON_FLUSH in year.sql): gatherItemMonths before the
+// lines are written, addGatheredItemMonths after. A transaction that does not gather adds each
+// line as it is written.
+void gatherItemMonths(db::Transaction& tr);
+void addGatheredItemMonths(db::Transaction& tr);
+
 // ITEMMON's figures: per figure its column, SQL type, the line table it comes from and its value
 // on one line of that table (the rebuild and the reports read the lines through these). Of the
 // purchase lines those of the opening stock are not counted (kItemMonthPurchases).

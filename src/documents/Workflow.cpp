@@ -1,4 +1,5 @@
 #include "documents/Workflow.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Services.h"
 #include "db/Connection.h"
 #include "db/Error.h"
@@ -92,10 +93,12 @@ SaveResult inOneTransaction(Session& s, const SaveOptions& o,
         try {
             std::optional<Transaction> t;
             Transaction& tr = second ? t.emplace(*s.MainDB, *second) : t.emplace(*s.MainDB);
+            core::gatherItemMonths(tr); // the lines' monthly figures are added once, at the end
             if (auto stop = body(tr)) {
                 stop->attempts = attempt;
                 return *stop; // the transaction rolls back
             }
+            core::addGatheredItemMonths(tr);
             tr.commit();
             SaveResult r;
             r.status = SaveStatus::Saved;

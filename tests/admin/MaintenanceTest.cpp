@@ -113,8 +113,28 @@ TEST_F(Maintenance, TheItemMonthsFollowEveryChangeOfALine)
           "update TRANS2D set TRDATE = null where INVOUT = (select max(INVOUT) from TRANS2D)",
           "delete from TRANS3D where INVSEL = (select max(INVSEL) - 1 from TRANS3D)"});
     EXPECT_EQ(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
+    {
+        db::Transaction tr(*session->MainDB);
+        EXPECT_EQ(core::rebuildItemMonths(tr), 0);
+    }
+
+    // A save gathers its lines and adds them once at its end: the same item on many lines, an
+    // old line taken off and put back, a line deleted.
+    const QString before = value("select coalesce((select NSOLD from ITEMYEAR where ITEMNO = '10001'), 0) from RDB$DATABASE");
     db::Transaction tr(*session->MainDB);
-    EXPECT_EQ(core::rebuildItemMonths(tr), 0);
+    core::gatherItemMonths(tr);
+    for (int l = 1; l <= 20; ++l)
+        tr.execute(QStringLiteral("insert into TRANS3D (INVSEL, LNO, TRDATE, ITEMNO, UINDEX, QTYSOLD, QSOLD, UPRICE, UCOST, AMOUNT) "
+                                  "values (9901, %1, '2026-07-%2', '10001', 2, 1, 1, 3, 2, 3)").arg(l).arg(l, 2, 10, QLatin1Char('0')));
+    tr.execute(QStringLiteral("update TRANS3D set QSOLD = QSOLD where INVSEL = (select min(INVSEL) from TRANS3D)"));
+    tr.execute(QStringLiteral("update TRANS3D set TRDATE = TRDATE + 40, AMOUNT = AMOUNT + 1 where INVSEL = (select min(INVSEL) from TRANS3D)"));
+    tr.execute(QStringLiteral("delete from TRANS3D where INVSEL = 9901 and LNO = 20"));
+    // Nothing added yet, even inside the save.
+    EXPECT_EQ(QString::number(std::get<std::int64_t>(db::scalar(tr, QStringLiteral("select coalesce((select NSOLD from ITEMYEAR where ITEMNO = '10001'), 0) from RDB$DATABASE")))), before);
+    core::addGatheredItemMonths(tr);
+    tr.commit();
+    EXPECT_EQ(value("select coalesce((select NSOLD from ITEMYEAR where ITEMNO = '10001'), 0) from RDB$DATABASE").toInt(), before.toInt() + 19);
+    EXPECT_EQ(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
 }
 
 TEST_F(Maintenance, RepairsWhatSqlDamaged)

@@ -648,14 +648,32 @@ CREATE TABLE ITEMYEAR (
   CONSTRAINT PK_ITEMYEAR PRIMARY KEY (ITEMNO)
 );
 
+-- A document save's lines, gathered by item and month while the save writes them and added to
+-- ITEMMON and ITEMYEAR once when it ends (ITEMMON_FLUSH): a row a save touches on many lines, or
+-- takes off and puts back when it rewrites an edited document's lines, is updated once.
+CREATE GLOBAL TEMPORARY TABLE ZGT_ITEMMON (
+  ITEMNO     VARCHAR(14),
+  MONTH1     DATE,
+  QIN        NUMERIC(18,4),
+  VIN        NUMERIC(18,4),
+  QOUT       NUMERIC(18,4),
+  QSOLD      NUMERIC(18,4),
+  NSOLD      INTEGER,
+  SAMOUNT    NUMERIC(18,2),
+  SCOST      NUMERIC(18,6),
+  QRET       NUMERIC(18,4)
+) ON COMMIT DELETE ROWS;
+
 -- A row another transaction has just written and not yet committed.
 CREATE EXCEPTION E_BUSY 'the row is in use by another workstation';
 
 SET TERM ^ ;
 
--- Adds a line's figures (negative to take them off) to its item's month and year. A month's
--- first line inserts the row; when another workstation's uncommitted save has just inserted the
--- same row, the save fails as busy (E_BUSY) rather than losing the figures.
+-- Adds a line's figures (negative to take them off) to its item's month and year; in a
+-- transaction that gathers them (the context variable KV_ITEMMON_LATER = '1', set by the
+-- document saves) to ZGT_ITEMMON instead, for ITEMMON_FLUSH. A month's first line inserts the
+-- row; when another workstation's uncommitted save has just inserted the same row, the save
+-- fails as busy (E_BUSY) rather than losing the figures.
 CREATE PROCEDURE ITEMMON_ADD (
   ITEMNO VARCHAR(14), D DATE, QIN NUMERIC(18,4), VIN NUMERIC(18,4), QOUT NUMERIC(18,4),
   QSOLD NUMERIC(18,4), NSOLD INTEGER, SAMOUNT NUMERIC(18,2), SCOST NUMERIC(18,6), QRET NUMERIC(18,4))
@@ -664,6 +682,12 @@ AS
 BEGIN
   IF (ITEMNO IS NULL OR D IS NULL) THEN EXIT;
   M = DATEADD(1 - EXTRACT(DAY FROM D) DAY TO D);
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'KV_ITEMMON_LATER') = '1') THEN
+  BEGIN
+    INSERT INTO ZGT_ITEMMON (ITEMNO, MONTH1, QIN, VIN, QOUT, QSOLD, NSOLD, SAMOUNT, SCOST, QRET)
+      VALUES (:ITEMNO, :M, :QIN, :VIN, :QOUT, :QSOLD, :NSOLD, :SAMOUNT, :SCOST, :QRET);
+    EXIT;
+  END
   UPDATE ITEMMON SET QIN = QIN + :QIN, VIN = VIN + :VIN, QOUT = QOUT + :QOUT, QSOLD = QSOLD + :QSOLD,
          NSOLD = NSOLD + :NSOLD, SAMOUNT = SAMOUNT + :SAMOUNT, SCOST = SCOST + :SCOST, QRET = QRET + :QRET
     WHERE ITEMNO = :ITEMNO AND MONTH1 = :M;
@@ -694,6 +718,31 @@ BEGIN
       IF (ROW_COUNT = 0) THEN EXCEPTION E_BUSY;
     END
   END
+END^
+
+-- Adds what the transaction gathered (ZGT_ITEMMON) by item and month, and gathers no more. Sums
+-- that came to nothing (an edited document's unchanged lines) change no row.
+CREATE PROCEDURE ITEMMON_FLUSH
+AS
+  DECLARE K VARCHAR(14);
+  DECLARE M DATE;
+  DECLARE QIN NUMERIC(18,4);
+  DECLARE VIN NUMERIC(18,4);
+  DECLARE QOUT NUMERIC(18,4);
+  DECLARE QSOLD NUMERIC(18,4);
+  DECLARE NSOLD INTEGER;
+  DECLARE SAMOUNT NUMERIC(18,2);
+  DECLARE SCOST NUMERIC(18,6);
+  DECLARE QRET NUMERIC(18,4);
+  DECLARE X INTEGER;
+BEGIN
+  X = RDB$SET_CONTEXT('USER_TRANSACTION', 'KV_ITEMMON_LATER', NULL);
+  FOR SELECT ITEMNO, MONTH1, SUM(QIN), SUM(VIN), SUM(QOUT), SUM(QSOLD), SUM(NSOLD), SUM(SAMOUNT), SUM(SCOST), SUM(QRET)
+      FROM ZGT_ITEMMON GROUP BY ITEMNO, MONTH1
+      INTO :K, :M, :QIN, :VIN, :QOUT, :QSOLD, :NSOLD, :SAMOUNT, :SCOST, :QRET DO
+    IF (QIN <> 0 OR VIN <> 0 OR QOUT <> 0 OR QSOLD <> 0 OR NSOLD <> 0 OR SAMOUNT <> 0 OR SCOST <> 0 OR QRET <> 0) THEN
+      EXECUTE PROCEDURE ITEMMON_ADD(:K, :M, :QIN, :VIN, :QOUT, :QSOLD, :NSOLD, :SAMOUNT, :SCOST, :QRET);
+  DELETE FROM ZGT_ITEMMON;
 END^
 
 -- The line triggers: an update that leaves the counted figures alone does nothing; otherwise
