@@ -14,46 +14,45 @@ using db::Transaction;
 
 namespace {
 
-bool hasTable(db::Connection& c, const char* table) {
+// Whether a query of the catalogue finds a row, in a transaction of its own.
+bool found(db::Connection& c, const char* sql, std::initializer_list<std::pair<const char*, db::Value>> params) {
     Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :T"));
-    q.bind("T", QString::fromLatin1(table)).execute();
-    return q.next();
+    return !std::holds_alternative<db::Null>(db::scalar(tr, QString::fromLatin1(sql), params));
+}
+
+bool hasTable(db::Connection& c, const char* table) {
+    return found(c, "select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :T", {{"T", QString::fromLatin1(table)}});
 }
 
 bool hasColumn(db::Connection& c, const char* table, const char* column) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T and RDB$FIELD_NAME = :C"));
-    q.bind("T", QString::fromLatin1(table)).bind("C", QString::fromLatin1(column)).execute();
-    return q.next();
+    return found(c, "select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T and RDB$FIELD_NAME = :C",
+                 {{"T", QString::fromLatin1(table)}, {"C", QString::fromLatin1(column)}});
 }
 
 bool hasIndex(db::Connection& c, const char* index) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = :I"));
-    q.bind("I", QString::fromLatin1(index)).execute();
-    return q.next();
+    return found(c, "select 1 from RDB$INDICES where RDB$INDEX_NAME = :I", {{"I", QString::fromLatin1(index)}});
 }
 
 bool hasTrigger(db::Connection& c, const char* trigger) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = :T"));
-    q.bind("T", QString::fromLatin1(trigger)).execute();
-    return q.next();
+    return found(c, "select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = :T", {{"T", QString::fromLatin1(trigger)}});
 }
 
 bool hasGenerator(db::Connection& c, const QString& generator) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :G"));
-    q.bind("G", generator).execute();
-    return q.next();
+    return found(c, "select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :G", {{"G", generator}});
 }
 
 bool hasProcedure(db::Connection& c, const QString& procedure) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P"));
-    q.bind("P", procedure).execute();
-    return q.next();
+    return found(c, "select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P", {{"P", procedure}});
+}
+
+bool hasException(db::Connection& c, const char* name) {
+    return found(c, "select 1 from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = :E", {{"E", QString::fromLatin1(name)}});
+}
+
+// Whether a procedure's source holds `text`.
+bool procedureMentions(db::Connection& c, const char* procedure, const char* text) {
+    return found(c, "select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P and RDB$PROCEDURE_SOURCE containing :T",
+                 {{"P", QString::fromLatin1(procedure)}, {"T", QString::fromLatin1(text)}});
 }
 
 // The field type of a column (RDB$FIELD_TYPE: 7 SMALLINT, 8 INTEGER), 0 when there is none.
@@ -114,20 +113,6 @@ void addItemSearchTable(db::Connection& c) {
     c.executeImmediate(templateStatement(QStringLiteral("INDEX IX_ITEMSRCH_DESCR")));
 }
 
-// Whether a procedure's source holds `text`.
-bool procedureMentions(db::Connection& c, const char* procedure, const char* text) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P and RDB$PROCEDURE_SOURCE containing :T"));
-    q.bind("P", QString::fromLatin1(procedure)).bind("T", QString::fromLatin1(text)).execute();
-    return q.next();
-}
-
-bool hasException(db::Connection& c, const char* name) {
-    Transaction tr(c);
-    Query q(tr, QStringLiteral("select 1 from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = :E"));
-    q.bind("E", QString::fromLatin1(name)).execute();
-    return q.next();
-}
 
 // The items' monthly and yearly figures, the procedure and the line triggers that keep them. The
 // index, built last, marks the step as done: until it exists the tables are filled from the
@@ -135,6 +120,11 @@ bool hasException(db::Connection& c, const char* name) {
 // falls between the triggers and the fill (one under way is waited for a little; a start-up
 // that still finds one fails as busy and fills at the next).
 void addItemMonths(db::Connection& c) {
+    // Done (the index is made last, the flush procedure after its companion is brought up to
+    // date): one look at start-up instead of one per object.
+    if (found(c, "select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IX_ITEMMON_MONTH1' "
+                 "and exists (select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'ITEMMON_FLUSH')", {}))
+        return;
     for (const char* table : kItemMonthTables)
         if (!hasTable(c, table)) return;
     if (!hasTable(c, "ITEMMON")) c.executeImmediate(templateStatement(QStringLiteral("TABLE ITEMMON")));

@@ -3,6 +3,7 @@
 // year in base units: the opening stock's lines, the monthly figures of the whole months and the
 // lines of the days at the period's ends (one statement).
 #include "reports/Entries.h"
+#include "core/SchemaUpgrade.h"
 
 namespace kv::reports::entries {
 
@@ -29,11 +30,13 @@ ReportDef warehouseReport()
          [](const Parameters& p) {
              // The opening stock, then the months and days before the period and in it, summed by
              // item in one pass.
+             // The purchase lines' quantity and value, as the monthly figures count them.
              const QString opening =
-                 QStringLiteral("select cast(ITEMNO as varchar(14) character set octets) as K, 1 as WB, 0 as WI, cast(coalesce(QIN, 0) as numeric(18,4)) as QIN, "
-                                "cast(coalesce(case when UCOST > 0 then cast(QTYIN * UCOST as numeric(18,4)) else 0 end, 0) as numeric(18,4)) as VIN, "
+                 QStringLiteral("select cast(ITEMNO as varchar(14) character set octets) as K, 1 as WB, 0 as WI, cast(%1 as numeric(18,4)) as QIN, "
+                                "cast(%2 as numeric(18,4)) as VIN, "
                                 "cast(0 as numeric(18,4)) as QOUT, cast(0 as numeric(18,4)) as QSOLD, cast(0 as numeric(18,4)) as QRET "
-                                "from TRANS1D where INVIN = 1 and ITEMNO is not null");
+                                "from TRANS1D where INVIN = 1 and ITEMNO is not null")
+                     .arg(QString::fromLatin1(core::kItemFigures[0].line), QString::fromLatin1(core::kItemFigures[1].line));
              const QString moves = entries::itemMovements(
                  p, {QStringLiteral("QIN"), QStringLiteral("VIN"), QStringLiteral("QOUT"), QStringLiteral("QSOLD"), QStringLiteral("QRET")}, true);
              return QStringLiteral(
