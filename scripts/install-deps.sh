@@ -8,7 +8,7 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-core xvfb xauth
-  libqrencode-dev libzxing-dev libxlsxwriter-dev zlib1g-dev libcairo2-dev libpango1.0-dev poppler-utils unzip libssl-dev
+  libqrencode-dev libzxing-dev libxlsxwriter-dev zlib1g-dev libcairo2-dev libpango1.0-dev poppler-utils unzip libssl-dev libxml2-dev libxml2-utils
 )
 
 missing=()
