@@ -586,8 +586,13 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
         return r;
     }
 
-    // All of them in one transaction, retried whole when another workstation holds a row.
+    // All of them in one transaction, retried whole when another workstation holds a row; it spans
+    // every database a writer changes besides the open year (last year's, the system database).
     const documents::DocumentKind& k = kindOf(kind);
+    std::vector<db::Connection*> others;
+    for (const Prepared& p : ready)
+        for (db::Connection* c : p.writer->alsoWrites())
+            if (std::find(others.begin(), others.end(), c) == others.end()) others.push_back(c);
     int failedAt = 0;
     const documents::SaveResult saved = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
         for (Prepared& p : ready) {
@@ -596,7 +601,7 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
         }
         failedAt = 0;
         return std::nullopt;
-    }, previousYear.get());
+    }, others);
     if (!saved.ok()) {
         if (failedAt > 0) r.problems.push_back({failedAt, saved.message});
         else r.error = saved.message;

@@ -210,6 +210,42 @@ const std::vector<Command>& commands() {
              "version still holds its password as typed until its user's next login; migrate-passwords\n"
              "moves every such row into its hash now and prints how many it moved."),
          {}, true, runUsers},
+        {QStringLiteral("einvoice"),
+         QStringLiteral("setup|onboard|renew|test-certificate|xml|hash|verify|send|status ..."),
+         QStringLiteral("electronic invoices: the signing unit, the signed documents and their sending"),
+         QStringLiteral(
+             "Sales invoices and return vouchers are signed as they are saved once the firm's signing unit\n"
+             "has a certificate: each becomes a UBL 2.1 document with its counter and the previous\n"
+             "document's hash, stamped with the unit's key, kept with its state in the system database.\n"
+             "  setup --name UNIT --serial SERIAL [--mode developer|simulation|production] [--csr FILE]\n"
+             "      a new key pair and certificate request for the unit (written to FILE with --csr)\n"
+             "  onboard --otp OTP [--endpoint URL]\n"
+             "      the compliance certificate, the compliance checks and the production certificate;\n"
+             "      documents are signed from then on\n"
+             "  renew --otp OTP [--endpoint URL]     a new production certificate for the unit\n"
+             "  test-certificate [--days N]\n"
+             "      a certificate signed by the unit's own key, to try the whole flow without the\n"
+             "      authority; its documents are marked as tests and sent only to an endpoint named\n"
+             "      with --endpoint or to the developer portal, never to production\n"
+             "  xml sales|return NUMBER --out FILE   the stored XML of a document, byte for byte\n"
+             "  hash FILE                            the invoice hash of an XML file (Base64)\n"
+             "  verify FILE                          hash, signature, digests and QR of an XML file;\n"
+             "                                       exit status 1 naming what differs\n"
+             "  send [--endpoint URL]\n"
+             "      clears standard and reports simplified documents that are pending, in counter\n"
+             "      order; prints KIND NUMBER STATUS per document; exit status 1 when one was\n"
+             "      rejected or is still pending (no answer, busy, refused credentials)\n"
+             "  status [--pending]                   the unit and its documents with their states"),
+         {{QStringLiteral("name"), QStringLiteral("UNIT"), QStringLiteral("the signing unit's name")},
+          {QStringLiteral("serial"), QStringLiteral("SERIAL"), QStringLiteral("the unit's serial number")},
+          {QStringLiteral("mode"), QStringLiteral("MODE"), QStringLiteral("developer, simulation or production")},
+          {QStringLiteral("csr"), QStringLiteral("FILE"), QStringLiteral("where the certificate request is written")},
+          {QStringLiteral("otp"), QStringLiteral("OTP"), QStringLiteral("the one-time password from the authority's portal")},
+          {QStringLiteral("endpoint"), QStringLiteral("URL"), QStringLiteral("the authority's address instead of the unit's")},
+          {QStringLiteral("days"), QStringLiteral("N"), QStringLiteral("the test certificate's days of validity")},
+          {QStringLiteral("out"), QStringLiteral("FILE"), QStringLiteral("where the XML is written")},
+          {QStringLiteral("pending"), QString(), QStringLiteral("only the documents still to send")}},
+         true, runEInvoice},
     };
     return list;
 }

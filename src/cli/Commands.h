@@ -50,5 +50,6 @@ int runBackup(const Args& args, Io& io);
 int runRestoreCheck(const Args& args, Io& io);
 int runNewYear(const Args& args, Io& io);
 int runUsers(const Args& args, Io& io);
+int runEInvoice(const Args& args, Io& io);
 
 } // namespace kv::cli

@@ -80,18 +80,19 @@ void addColumn(db::Connection& c, const char* table, const char* column, const c
         c.executeImmediate(QStringLiteral("ALTER TABLE %1 ALTER %2 POSITION %3").arg(t, col).arg(position));
 }
 
-// The statement of the year template that creates `object` ("TABLE ITEMSRCH", "TRIGGER ..."),
+// The statement of a schema script (the year template unless named) that creates `object`
+// ("TABLE ITEMSRCH", "TRIGGER ..."),
 // so that an upgraded database gets exactly what a new one has.
-QString templateStatement(const QString& object) {
+QString templateStatement(const QString& object, const char* script = "year.sql") {
     const QRegularExpression comments(QStringLiteral(R"(--[^\n]*|/\*.*?\*/)"),
                                       QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpression creates(QStringLiteral(R"(^CREATE\s+%1\b)").arg(object),
                                      QRegularExpression::CaseInsensitiveOption);
-    for (const QString& s : db::splitScript(db::schemaScript(QStringLiteral("year.sql")))) {
+    for (const QString& s : db::splitScript(db::schemaScript(QString::fromLatin1(script)))) {
         const QString bare = QString(s).remove(comments).trimmed();
         if (creates.match(bare).hasMatch()) return bare;
     }
-    throw db::DbError(QStringLiteral("the year template has no ") + object);
+    throw db::DbError(QStringLiteral("the schema %1 has no ").arg(QString::fromLatin1(script)) + object);
 }
 
 // The item search's table ITEMSRCH and the trigger on STOCK that keeps it. The index, built
@@ -277,9 +278,18 @@ void upgradeSystemDatabase(db::Connection& main) {
     addColumn(main, "SUSERS", "PWHASH", "Varchar(120)", 0);
     addColumn(main, "SUSERS", "PWFAILS", "Smallint", 0);
     addColumn(main, "SUSERS", "PWFAILAT", "Timestamp", 0);
+    // The electronic invoices' unit and documents.
+    if (!hasTable(main, "EINVUNIT")) main.executeImmediate(templateStatement(QStringLiteral("TABLE EINVUNIT"), "system.sql"));
+    if (!hasTable(main, "EINVDOC")) {
+        main.executeImmediate(templateStatement(QStringLiteral("TABLE EINVDOC"), "system.sql"));
+        main.executeImmediate(templateStatement(QStringLiteral("UNIQUE INDEX IX_EINVDOC_DOC"), "system.sql"));
+        main.executeImmediate(templateStatement(QStringLiteral("INDEX IX_EINVDOC_STATUS"), "system.sql"));
+    }
 }
 
 void upgradeYearDatabase(db::Connection& year) {
+    addColumn(year, "STOCK", "VATCAT", "Char(1)", 0);
+    addColumn(year, "STOCK", "VATEXC", "Varchar(20)", 0);
     addColumn(year, "CCENT", "CENTGNO", "Integer", 0);
     addColumn(year, "ACCT", "TEL2", "Varchar(22)", 6);
     addColumn(year, "ACCT", "ISSMS", "Varchar(1)", 21);

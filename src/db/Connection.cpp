@@ -4,6 +4,7 @@
 #include <ibase.h>
 #include <QByteArray>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -231,11 +232,10 @@ ITransaction* startTransaction(ConnectionImpl* c, const TableReservation* reserv
     return tra;
 }
 
-// One transaction over both attachments through the coordinator of the client library: its
+// One transaction over every attachment through the coordinator of the client library: its
 // commit prepares every database before it commits any.
-ITransaction* startTwoDatabaseTransaction(ConnectionImpl* one, ConnectionImpl* two) {
-    requireOpen(one);
-    requireOpen(two);
+ITransaction* startDistributedTransaction(const std::vector<ConnectionImpl*>& attachments) {
+    for (ConnectionImpl* a : attachments) requireOpen(a);
     fb::Status st;
     IXpbBuilder* tpb = transactionOptions(st);
     IDtcStart* start = fb::master()->getDtc()->startBuilder(&st);
@@ -245,8 +245,8 @@ ITransaction* startTwoDatabaseTransaction(ConnectionImpl* one, ConnectionImpl* t
     }
     const unsigned length = tpb->getBufferLength(&st);
     const unsigned char* buffer = tpb->getBuffer(&st);
-    start->addWithTpb(&st, one->att, length, buffer);
-    if (!st.failed()) start->addWithTpb(&st, two->att, length, buffer);
+    for (ConnectionImpl* a : attachments)
+        if (!st.failed()) start->addWithTpb(&st, a->att, length, buffer);
     ITransaction* tra = nullptr;
     if (!st.failed()) tra = start->start(&st); // disposes of the builder when it succeeds
     if (!tra) start->dispose();
@@ -266,10 +266,16 @@ Transaction::Transaction(Connection& connection, const TableReservation& reserva
     start();
 }
 
-Transaction::Transaction(Connection& connection, Connection& second)
+Transaction::Transaction(Connection& connection, Connection& second) : Transaction(connection, std::vector<Connection*>{&second}) {}
+
+Transaction::Transaction(Connection& connection, const std::vector<Connection*>& others)
     : conn_(connection), d(std::make_unique<TransactionImpl>()) {
-    d->second = &second;
-    d->view.reset(new Transaction(second, Borrowed{}));
+    for (Connection* c : others) {
+        if (!c || c == &connection || std::find(d->others.begin(), d->others.end(), c) != d->others.end())
+            throw std::logic_error("a transaction spans distinct databases");
+        d->others.push_back(c);
+        d->views.emplace_back(new Transaction(*c, Borrowed{}));
+    }
     start();
 }
 
@@ -279,14 +285,19 @@ Transaction::Transaction(Connection& connection, Borrowed) : conn_(connection), 
 
 void Transaction::start() {
     const bool reserved = !d->reservation.write.isEmpty() || !d->reservation.read.isEmpty();
-    d->tra = d->second ? startTwoDatabaseTransaction(conn_.impl(), d->second->impl())
-                       : startTransaction(conn_.impl(), reserved ? &d->reservation : nullptr);
-    if (d->view) d->view->d->tra = d->tra;
+    if (d->others.empty()) {
+        d->tra = startTransaction(conn_.impl(), reserved ? &d->reservation : nullptr);
+    } else {
+        std::vector<ConnectionImpl*> all{conn_.impl()};
+        for (Connection* c : d->others) all.push_back(c->impl());
+        d->tra = startDistributedTransaction(all);
+    }
+    for (auto& v : d->views) v->d->tra = d->tra;
 }
 
 void Transaction::ended() {
     d->tra = nullptr;
-    if (d->view) d->view->d->tra = nullptr;
+    for (auto& v : d->views) v->d->tra = nullptr;
 }
 
 void Transaction::refuseOnView() const {
@@ -294,11 +305,18 @@ void Transaction::refuseOnView() const {
 }
 
 Transaction& Transaction::partner() {
-    if (!d->view) throw std::logic_error("the transaction spans one database");
-    return *d->view;
+    if (d->views.empty()) throw std::logic_error("the transaction spans one database");
+    return *d->views.front();
 }
 
-bool Transaction::spansTwoDatabases() const { return d->view != nullptr; }
+Transaction& Transaction::on(Connection& c) {
+    if (&c == &conn_) return *this;
+    for (std::size_t i = 0; i < d->others.size(); ++i)
+        if (d->others[i] == &c) return *d->views[i];
+    throw std::logic_error("the transaction does not span that database");
+}
+
+bool Transaction::spansTwoDatabases() const { return !d->views.empty(); }
 
 Transaction::~Transaction() {
     if (d->tra && !d->borrowed) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace kv::db {
 
@@ -98,6 +99,8 @@ public:
     explicit Transaction(Connection& connection);
     Transaction(Connection& connection, const TableReservation& reservation);
     Transaction(Connection& connection, Connection& second);
+    // Over `connection` and every one of `others` (distinct databases), committed in two phases.
+    Transaction(Connection& connection, const std::vector<Connection*>& others);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -114,6 +117,9 @@ public:
     // The same transaction on the second database of a two-database transaction (std::logic_error
     // for a transaction over one). It is ended through this one: its own commit and rollback throw.
     Transaction& partner();
+    // The same transaction on `c`: this one for its own database, a partner for another it spans
+    // (std::logic_error for a database it does not span).
+    Transaction& on(Connection& c);
     bool spansTwoDatabases() const;
 
     // Convenience: prepare, bind by name in order of the list, execute; returns rows affected.

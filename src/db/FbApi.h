@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 #include <QMultiHash>
 #include <memory>
+#include <vector>
 #include <QString>
 
 namespace kv::db::fb {
@@ -52,11 +53,11 @@ struct ConnectionImpl {
 void freeIdleStatements(ConnectionImpl* c);
 struct TransactionImpl {
     Firebird::ITransaction* tra = nullptr;
-    // A transaction over two databases: the second attachment, and the view of the transaction
-    // there (which shares `tra` and never ends it itself).
-    Connection* second = nullptr;
+    // A transaction over several databases: the other attachments, and the view of the
+    // transaction on each (which shares `tra` and never ends it itself).
+    std::vector<Connection*> others;
     TableReservation reservation; // kept for restart()
-    std::unique_ptr<Transaction> view;
+    std::vector<std::unique_ptr<Transaction>> views;
     bool borrowed = false; // this is such a view
 };
 } // namespace kv::db

@@ -9,6 +9,8 @@
 //   class SalesInvoiceWriter : public documents::DocumentWriter { ... };
 //   SalesInvoiceWriter w(session, invoice);
 //   auto r = documents::saveDocument(session, documents::salesInvoiceKind(), w, {});  // Workflow.h
+#include <vector>
+
 namespace kv::db {
 class Connection;
 class Transaction;
@@ -25,10 +27,11 @@ public:
     // Voids a saved document: its header stays with zero amounts, its lines and their effects are
     // reversed. Kinds that cannot be deleted keep this default (it throws std::logic_error).
     virtual void voidDocument(db::Transaction& tr, int number);
-    // Another database the document changes too (a return against last year's invoice): the
-    // workflow then hands over one transaction over both, committed in two phases, and the writer
-    // reaches the other database through tr.partner(). Null: the open year only.
-    virtual db::Connection* alsoWrites() const { return nullptr; }
+    // Other databases the document changes too (a return against last year's invoice; the system
+    // database, where a signed electronic document is recorded): the workflow then hands over one
+    // transaction over all of them, committed in two phases, and the writer reaches each through
+    // tr.on(connection). Empty: the open year only.
+    virtual std::vector<db::Connection*> alsoWrites() const { return {}; }
 };
 
 } // namespace kv::documents

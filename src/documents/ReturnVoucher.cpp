@@ -1,4 +1,5 @@
 #include "documents/ReturnVoucher.h"
+#include "documents/EInvoicing.h"
 #include "core/Paths.h"
 #include "core/Services.h"
 #include "core/Session.h"
@@ -65,6 +66,7 @@ ReturnVoucher::ReturnVoucher(const core::Session& s, std::shared_ptr<db::Connect
         header.ACCTNO = s.jAcctNo.trimmed();
         header.TIRMS = 0;
     }
+    signs_ = signsDocuments(s);
 }
 
 ReturnVoucher::~ReturnVoucher() = default;
@@ -236,6 +238,7 @@ void ReturnVoucher::recomputeTotals()
 {
     ReturnHeader& h = header;
     h.SUBAMNT = h.DISVAL = h.AMOUNT = h.VTAX = h.TOTCOST = Money();
+    QList<TaxableLine> taxable;
     for (const ReturnLine& l : lines) {
         if (l.ITEMNO.trimmed().isEmpty() || l.QTYRET <= Qty()) continue;
         h.SUBAMNT += l.SUBAMNT;
@@ -243,12 +246,16 @@ void ReturnVoucher::recomputeTotals()
         h.AMOUNT += l.AMOUNT;
         h.VTAX += l.VATAMNT;
         h.TOTCOST += l.cost();
+        taxable.append({l.AMOUNT, l.VATPER});
     }
+    // A signed voucher books the electronic document's VAT: rounded once per rate.
+    if (signs_) h.VTAX = vatByCategory(taxable);
     h.INVTOT = h.AMOUNT + h.VTAX;
 }
 
 Outcome ReturnVoucher::checkSave()
 {
+    signs_ = signsDocuments(s_); // switched on or off since the voucher was started
     recomputeTotals();
     if (header.INVRET <= 0) return Outcome::stop(returnVoucherKind().badNumberText, QStringLiteral("INVRET"));
     if (linked_ && header.INVSEL <= 0) return Outcome::stop(text::invoiceNotFound(), kInvSel);
@@ -264,14 +271,23 @@ Outcome ReturnVoucher::checkSave()
 
 // --- Saving -------------------------------------------------------------------------------------
 
-ReturnVoucherWriter::ReturnVoucherWriter(const core::Session& s, const ReturnVoucher& voucher) : s_(s), v_(voucher) {}
+ReturnVoucherWriter::ReturnVoucherWriter(const core::Session& s, const ReturnVoucher& voucher)
+    : s_(s), v_(voucher), signs_(signsDocuments(s))
+{
+}
 
-db::Connection* ReturnVoucherWriter::alsoWrites() const { return v_.hasInvoice() ? v_.previousYearDatabase() : nullptr; }
+std::vector<db::Connection*> ReturnVoucherWriter::alsoWrites() const
+{
+    std::vector<db::Connection*> out;
+    if (v_.hasInvoice() && v_.previousYearDatabase()) out.push_back(v_.previousYearDatabase());
+    if (signs_) out.push_back(s_.FirmDB.get());
+    return out;
+}
 
 void ReturnVoucherWriter::write(db::Transaction& tr, int number)
 {
     const ReturnHeader& h = v_.header;
-    db::Transaction& source = alsoWrites() ? tr.partner() : tr;
+    db::Transaction& source = v_.hasInvoice() && v_.previousYearDatabase() ? tr.on(*v_.previousYearDatabase()) : tr;
     if (v_.hasInvoice()) {
         // The invoice as it is now: it may have been voided since it was linked.
         const db::Value amount = db::scalar(source, QStringLiteral("select AMOUNT from TRANS3 where INVSEL = :N"),
@@ -376,6 +392,7 @@ void ReturnVoucherWriter::write(db::Transaction& tr, int number)
     }
 
     if (!masters::addToAccountTotals(tr, h.ACCTNO, Money(), h.INVTOT)) throw std::runtime_error(s_.msg.mNoAct.toStdString());
+    if (signs_) signReturnVoucher(s_, tr, tr.on(*s_.FirmDB), number);
 }
 
 // --- Showing and printing -----------------------------------------------------------------------

@@ -131,6 +131,7 @@ private:
     bool linked_ = false;
     std::shared_ptr<db::Connection> previous_;
     int nextLno_ = 0;
+    bool signs_ = false; // signed vouchers book VAT rounded per rate (documents/EInvoicing.h)
 };
 
 // Writes a checked voucher: the TRANS4 header with its time, the lines of a quantity above 0
@@ -144,11 +145,12 @@ class ReturnVoucherWriter : public DocumentWriter {
 public:
     ReturnVoucherWriter(const core::Session& s, const ReturnVoucher& voucher);
     void write(db::Transaction& tr, int number) override;
-    db::Connection* alsoWrites() const override;
+    std::vector<db::Connection*> alsoWrites() const override;
 
 private:
     const core::Session& s_;
     const ReturnVoucher& v_;
+    bool signs_ = false; // documents are signed now (decided when the writer is made)
 };
 
 // The previous fiscal year's database (the year before CurrYr, beside the open one), opened with

@@ -1,4 +1,5 @@
 #include "documents/SalesInvoice.h"
+#include "documents/EInvoicing.h"
 #include "documents/Fields.h"
 #include "core/Session.h"
 #include "db/Batch.h"
@@ -227,6 +228,7 @@ SalesInvoice::SalesInvoice(const core::Session& s) : s_(s)
     header.VATPER = s.mVatTx;
     header.TRTIME = QTime::currentTime();
     header.TRDATE = s.isHijriYear() ? s.mcHDate : QDate::currentDate();
+    signs_ = signsDocuments(s);
 }
 
 bool SalesInvoice::isCashAccount() const
@@ -343,7 +345,14 @@ void SalesInvoice::removeLine(int i)
 
 void SalesInvoice::recomputeTotals()
 {
-    const SalesTotals t = sumLines(lines);
+    SalesTotals t = sumLines(lines);
+    if (signs_) {
+        // A signed invoice books the electronic invoice's VAT: rounded once per rate.
+        QList<TaxableLine> taxable;
+        for (const SalesLine& l : lines)
+            taxable.append({l.AMOUNT, l.VATPER});
+        t.VTAX = vatByCategory(taxable);
+    }
     header.TOTCOST = t.TOTCOST;
     // The percentage follows the discount total held before this recomputation.
     if (t.SUBAMNT > Money() && header.DISVAL > Money()) header.DISPER = core::div<4>(header.DISVAL * 100, t.SUBAMNT);
@@ -357,6 +366,7 @@ void SalesInvoice::recomputeTotals()
 Outcome SalesInvoice::checkSave()
 {
     using masters::Severity;
+    signs_ = signsDocuments(s_); // switched on or off since the invoice was started
     if (header.INVSEL == 0) return Outcome::stop(text::badInvoiceNumber(), QStringLiteral("INVSEL"));
     if (header.AMOUNT.isZero()) return Outcome::stop(text::badInvoice(), kAcctNo);
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
@@ -627,7 +637,16 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
 
 // --- Writer --------------------------------------------------------------------------------------
 
-SalesInvoiceWriter::SalesInvoiceWriter(const core::Session& s, const SalesInvoice& invoice) : s_(s), inv_(invoice) {}
+SalesInvoiceWriter::SalesInvoiceWriter(const core::Session& s, const SalesInvoice& invoice)
+    : s_(s), inv_(invoice), signs_(signsDocuments(s))
+{
+}
+
+std::vector<db::Connection*> SalesInvoiceWriter::alsoWrites() const
+{
+    if (signs_) return {s_.FirmDB.get()};
+    return {};
+}
 
 void SalesInvoiceWriter::write(db::Transaction& tr, int number)
 {
@@ -754,6 +773,10 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
     };
     markConverted("QUOT", "QUOTNO", inv_.convertedQuotation(), text::quotationConverted(), text::quotationNotFound());
     markConverted("QREQ", "QREQNO", inv_.convertedDeliveryNote(), text::deliveryNoteConverted(), text::deliveryNoteNotFound());
+
+    // The electronic copy, signed in this transaction: the invoice and its counter in the chain
+    // are saved together or not at all.
+    if (signs_) signSalesInvoice(s_, tr, tr.on(*s_.FirmDB), number);
 
     written_ = h;
     writtenLines_ = saved;

@@ -272,6 +272,7 @@ private:
     core::Money cBAL_;
     int nextLno_ = 0;
     int convQuot_ = 0, convQReq_ = 0;
+    bool signs_ = false; // signed invoices book VAT rounded per rate (documents/EInvoicing.h)
 };
 
 // Writes a checked invoice under its number in the workflow's transaction: the TRANS3 header,
@@ -282,6 +283,7 @@ class SalesInvoiceWriter : public DocumentWriter {
 public:
     SalesInvoiceWriter(const core::Session& s, const SalesInvoice& invoice);
     void write(db::Transaction& tr, int number) override;
+    std::vector<db::Connection*> alsoWrites() const override; // the system database while signing
 
     // What the last write() stored (the header with its number and time, the saved lines).
     const SalesHeader& written() const { return written_; }
@@ -290,6 +292,7 @@ public:
 private:
     const core::Session& s_;
     const SalesInvoice& inv_;
+    bool signs_ = false; // documents are signed now (decided when the writer is made)
     SalesHeader written_;
     QList<SavedLine> writtenLines_;
 };

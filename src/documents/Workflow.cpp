@@ -86,13 +86,14 @@ SaveResult refusal(const QString& message, const QString& field)
 // after a pause, up to options.attempts times. `body` returns a result to stop without
 // committing (a refusal), or nothing to commit.
 SaveResult inOneTransaction(Session& s, const SaveOptions& o,
-                            const std::function<std::optional<SaveResult>(Transaction&)>& body, db::Connection* second)
+                            const std::function<std::optional<SaveResult>(Transaction&)>& body,
+                            const std::vector<db::Connection*>& others)
 {
     const int tries = std::max(1, o.attempts);
     for (int attempt = 1;; ++attempt) {
         try {
             std::optional<Transaction> t;
-            Transaction& tr = second ? t.emplace(*s.MainDB, *second) : t.emplace(*s.MainDB);
+            Transaction& tr = others.empty() ? t.emplace(*s.MainDB) : t.emplace(*s.MainDB, others);
             core::gatherItemMonths(tr); // the lines' monthly figures are added once, at the end
             if (auto stop = body(tr)) {
                 stop->attempts = attempt;

@@ -80,11 +80,11 @@ int writeDocument(db::Transaction& tr, core::Session& s, const DocumentKind& kin
 // Runs `body` in a fresh transaction and commits it, with the busy retries of a save: a result from
 // `body` stops without committing; a busy conflict rolls back, pauses and runs it again; a lost
 // connection is thrown; another database failure or a std::runtime_error is a refusal with its text.
-// With `second`, the transaction spans that database too (db::Transaction::partner()) and commits
-// in two phases.
+// With `others`, the transaction spans those databases too (db::Transaction::on()) and commits in
+// two phases.
 SaveResult inOneTransaction(core::Session& s, const SaveOptions& o,
                             const std::function<std::optional<SaveResult>(db::Transaction&)>& body,
-                            db::Connection* second = nullptr);
+                            const std::vector<db::Connection*>& others = {});
 
 // The date checks of a save: a valid date (mNoDte), within the open year (mWInYr), not before
 // the latest document date when the kind refuses back-dated documents (mNoTrN).

@@ -2,7 +2,8 @@
   System database MAIN.FDB: what all fiscal years of one firm share.
   Creates FIRM (firm data and system settings), YEARS (fiscal years), BRANCH,
   SUSERS (users and their rights), REPINFO (per-user print settings), SMSPROV
-  (text-message provider account) and the report-parameter work table ZGT_PARAM.
+  (text-message provider account), EINVUNIT and EINVDOC (the electronic invoices' signing unit and
+  signed documents) and the report-parameter work table ZGT_PARAM.
   Flags are one-character texts "T" / "F", money is NUMERIC(18,2).
 */
 
@@ -161,6 +162,61 @@ CREATE TABLE SMSPROV (
   TITLE      VARCHAR(20),
   CONSTRAINT PK_SMSPROV PRIMARY KEY (UNAME)
 );
+
+-- The firm's electronic-invoice signing unit: one row (UNITID 1). Its key and certificates, the
+-- environment it is onboarded in, and the head of the chain of its documents: the last counter
+-- taken (ICV) and the last document's hash (PIH).
+CREATE TABLE EINVUNIT (
+  UNITID     INTEGER NOT NULL,
+  UNITNAME   VARCHAR(64),
+  SERIAL     VARCHAR(200),
+  ENVIRON    VARCHAR(12),
+  PHASE2     CHAR(1) DEFAULT 'F',
+  TESTCERT   CHAR(1) DEFAULT 'F',
+  PRIVKEY    BLOB SUB_TYPE TEXT,
+  CSR        BLOB SUB_TYPE TEXT,
+  CERT       BLOB SUB_TYPE TEXT,
+  TOKEN      BLOB SUB_TYPE TEXT,
+  SECRET     VARCHAR(200),
+  COMPCERT   BLOB SUB_TYPE TEXT,
+  COMPTOKEN  BLOB SUB_TYPE TEXT,
+  COMPSECRET VARCHAR(200),
+  COMPREQID  VARCHAR(40),
+  CERTEXP    TIMESTAMP,
+  ENDPOINT   VARCHAR(300),
+  ONBSTATE   VARCHAR(20),
+  ICV        BIGINT DEFAULT 0 NOT NULL,
+  PIH        VARCHAR(100),
+  CONSTRAINT PK_EINVUNIT PRIMARY KEY (UNITID)
+);
+
+-- Every signed document: its counter in the unit's chain, the year, kind and number of the
+-- document, its hash and the hash it chains to, the XML exactly as hashed and sent, the
+-- authority's cleared XML and messages, and its state in the queue (PENDING, REPORTED, CLEARED,
+-- WARNINGS, REJECTED). A row is written with its document and never rewritten but for its state.
+CREATE TABLE EINVDOC (
+  UNITID     INTEGER NOT NULL,
+  ICV        BIGINT NOT NULL,
+  FYEAR      VARCHAR(4) NOT NULL,
+  KIND       VARCHAR(8) NOT NULL,
+  DOCNO      INTEGER NOT NULL,
+  UUID       VARCHAR(36) NOT NULL,
+  SIMPL      CHAR(1) NOT NULL,
+  TESTDOC    CHAR(1) DEFAULT 'F',
+  IHASH      VARCHAR(100) NOT NULL,
+  PIH        VARCHAR(100) NOT NULL,
+  QR         VARCHAR(2000),
+  XML        BLOB SUB_TYPE BINARY NOT NULL,
+  CLEARED    BLOB SUB_TYPE BINARY,
+  STATUS     VARCHAR(12) NOT NULL,
+  MESSAGES   BLOB SUB_TYPE TEXT,
+  TRIES      INTEGER DEFAULT 0 NOT NULL,
+  CREATED    TIMESTAMP,
+  SENTAT     TIMESTAMP,
+  CONSTRAINT PK_EINVDOC PRIMARY KEY (UNITID, ICV)
+);
+CREATE UNIQUE INDEX IX_EINVDOC_DOC ON EINVDOC (FYEAR, KIND, DOCNO);
+CREATE INDEX IX_EINVDOC_STATUS ON EINVDOC (STATUS);
 
 -- Work table: the report parameters of this connection (one row is used).
 CREATE GLOBAL TEMPORARY TABLE ZGT_PARAM (

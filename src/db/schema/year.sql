@@ -92,6 +92,8 @@ CREATE TABLE MSTOCK (
 -- of the large unit, UPRICE2 / UPRICE2C those of the small unit. FSTOCK is the
 -- counted quantity of the physical count (0: not counted), MINSTOCK the re-order
 -- level in large units. Items of group "LB" are not stock-tracked by sales.
+-- VATCAT is the item's VAT category on electronic invoices (NULL or S: the firm's rate; Z zero-rated,
+-- E exempt, O out of scope: sold at 0 %), VATEXC the authority's reason code for Z, E and O.
 CREATE TABLE STOCK (
   ITEMNO     VARCHAR(14) NOT NULL,
   DESCR      VARCHAR(40),
@@ -124,6 +126,8 @@ CREATE TABLE STOCK (
   SLDATE     DATE,
   MFRID      SMALLINT,
   MARKUP     NUMERIC(18,2),
+  VATCAT     CHAR(1),
+  VATEXC     VARCHAR(20),
   CONSTRAINT PK_STOCK PRIMARY KEY (ITEMNO)
 );
 -- Item lists and reports in description order (ITEMNO breaks ties).
