@@ -1,7 +1,8 @@
 // Saving one sales invoice, purchase invoice, issue voucher or return voucher of 10, 100 and 1,000
 // lines through saveDocument: on the embedded engine, and on the loopback server when
 // KV_TEST_FB_SERVER / KV_TEST_FB_DIR name one (KV_BENCH_WITHOUT_ITEMMON=1: with the items'
-// monthly figures' triggers off). Return vouchers are linked to an invoice of as many
+// monthly figures' triggers off; KV_BENCH_PHASE2=1: with sales invoices and returns signed as
+// electronic documents by a unit with a test certificate). Return vouchers are linked to an invoice of as many
 // lines, of the open year or of the previous one (then saved over both years' databases).
 // Each iteration saves the same prepared invoice again under a new number.
 #include "BenchFirm.h"
@@ -16,6 +17,7 @@
 #include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
+#include "einvoice/Onboarding.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -67,6 +69,13 @@ Firm* firm(bool server)
     if (qEnvironmentVariableIntValue("KV_BENCH_WITHOUT_ITEMMON") == 1)
         for (const char* table : {"TRANS1D", "TRANS2D", "TRANS3D", "TRANS4D"})
             s.MainDB->executeImmediate(QStringLiteral("ALTER TRIGGER %1_ITEMMON INACTIVE").arg(QString::fromLatin1(table)));
+    // KV_BENCH_PHASE2=1: every sales invoice and return is signed as it is saved.
+    if (qEnvironmentVariableIntValue("KV_BENCH_PHASE2") == 1) {
+        einvoice::SetupOptions o;
+        o.unitName = QStringLiteral("Bench-Unit");
+        o.serial = QStringLiteral("B-1");
+        if (!einvoice::setupUnit(s, o).ok || !einvoice::useTestCertificate(s).ok) return nullptr;
+    }
     return (firms[server] = std::move(f)).get();
 }
 

@@ -304,7 +304,7 @@ InitResult createDataFolder(const InitOptions& options) {
             auto year = createDatabase(o.server, workYear, visibleHere, created);
             runSchema(*year, QStringLiteral("year.sql"));
         }
-        if (o.demo) fillDemo(workMain, workYear, o.server);
+        if (o.demo) fillDemo(workMain, workYear, o.server, o.demoSigns);
         if (staging) {
             const QStringList made{workMain, workTemplate, workYear};
             for (int i = 0; i < made.size(); ++i) {
@@ -454,7 +454,7 @@ void fillDemoYear(Connection& year) {
 
 } // namespace
 
-void fillDemo(const QString& mainDb, const QString& yearDb, const QString& server) {
+void fillDemo(const QString& mainDb, const QString& yearDb, const QString& server, bool signs) {
     {
         auto year = Connection::open({server, yearDb, QString(), QString()});
         fillDemoYear(*year);
@@ -499,7 +499,7 @@ void fillDemo(const QString& mainDb, const QString& yearDb, const QString& serve
     insertUser(tr, QStringLiteral("سالم"), QStringLiteral("1111"), QStringLiteral("F"),
                {Right::T05, Right::T07, Right::T16, Right::R04, Right::R14});
     tr.commit();
-    fillDemoDocuments(mainDb, yearDb, server);
+    fillDemoDocuments(mainDb, yearDb, server, signs);
 }
 
 } // namespace kv::admin

@@ -11,6 +11,7 @@ struct InitOptions {
     QString year;           // first fiscal year, e.g. "2026" or "1447"
     QString adminPassword;  // password of "<المشرف>" (at most 6 characters)
     bool demo = false;      // fill a small demo firm
+    bool demoSigns = false; // the demo firm signs its sales invoices and returns (a test certificate)
     QString server;         // empty: embedded engine; else host or host/port, dir as seen by the server
     // The last step, given the AcDb.txt lines (kvadmin prints them); an exception from it fails
     // the creation like any other step.
@@ -30,6 +31,6 @@ InitResult createDataFolder(const InitOptions& options);
 
 // Fills the demo firm into an already created folder (the FIRM and BRANCH rows, an operator
 // with a few rights). Later steps add items, accounts and documents.
-void fillDemo(const QString& mainDb, const QString& yearDb, const QString& server = {});
+void fillDemo(const QString& mainDb, const QString& yearDb, const QString& server = {}, bool signs = false);
 
 } // namespace kv::admin

@@ -15,13 +15,49 @@
 #include "documents/Quotation.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
+#include "einvoice/Onboarding.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace kv::admin {
 
-void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QString& server)
+namespace {
+
+// The demo's customers with a VAT number get a national address (standard invoices name the
+// buyer's), and the firm a signing unit with a test certificate.
+void signWithTestCertificate(core::Session& s)
+{
+    {
+        db::Transaction tr(*s.MainDB);
+        db::Query q(tr, QStringLiteral("select ACCTNO from ACCT where TAXCODE is not null and TAXCODE <> '' order by ACCTNO"));
+        q.execute();
+        QStringList accounts;
+        while (q.next()) accounts << q.text(0).trimmed();
+        const char* streets[] = {"طريق الملك فهد", "شارع العروبة", "طريق الأمير سلطان", "شارع الستين"};
+        const char* districts[] = {"حي الملز", "حي السليمانية", "حي الروضة", "حي النسيم"};
+        for (int i = 0; i < accounts.size(); ++i)
+            tr.execute(QStringLiteral("update ACCT set BUILDNO = :B, STREETNM = :S, DISTRICT = :D, PCODE = :P, ADDRN2 = :A,"
+                                      " COUNTRY = :C where ACCTNO = :N"),
+                       {{"B", QString::number(2100 + 37 * i)},
+                        {"S", QString::fromUtf8(streets[i % 4])},
+                        {"D", QString::fromUtf8(districts[i % 4])},
+                        {"P", QString::number(12211 + 16 * i)},
+                        {"A", QString::number(8100 + i)},
+                        {"C", QStringLiteral("المملكة العربية السعودية")},
+                        {"N", accounts[i]}});
+        tr.commit();
+    }
+    einvoice::SetupOptions o;
+    o.unitName = QStringLiteral("Demo-Unit");
+    o.serial = QStringLiteral("DEMO-0001");
+    for (const einvoice::StepResult& r : {einvoice::setupUnit(s, o), einvoice::useTestCertificate(s, 365)})
+        if (!r.ok) throw std::runtime_error((r.message + QLatin1Char(' ') + r.details.join(QStringLiteral("; "))).toStdString());
+}
+
+} // namespace
+
+void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QString& server, bool signs)
 {
     // A session as start-up leaves it, on exactly these two databases.
     core::Session s;
@@ -38,6 +74,7 @@ void fillDemoDocuments(const QString& mainDb, const QString& yearDb, const QStri
     s.UNM = QStringLiteral("<المشرف>");
     s.gXQSel = QStringLiteral("F");
     s.LTrDate = QDate();
+    if (signs) signWithTestCertificate(s);
 
     QStringList items;
     {

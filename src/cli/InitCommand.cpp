@@ -46,6 +46,7 @@ int runInit(const Args& args, Io& io) {
     o.dir = args.positional.first();
     o.year = args.value(QStringLiteral("year"));
     o.demo = args.switches.contains(QStringLiteral("demo"));
+    o.demoSigns = o.demo; // the demo shows electronic invoices, signed with a test certificate
     o.server = args.value(QStringLiteral("server"));
     o.adminPassword = args.values.contains(QStringLiteral("admin-password")) ? args.value(QStringLiteral("admin-password"))
                                                                             : askAdminPassword();

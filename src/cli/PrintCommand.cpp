@@ -1,5 +1,6 @@
 // kvadmin print KIND NUMBER: a saved document or voucher to a PDF file, without a display.
 #include "cli/Commands.h"
+#include "documents/EInvoicing.h"
 #include "accounting/VoucherPrint.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -60,6 +61,7 @@ QList<PrintKind> printKinds(const Args& args)
          [](core::Session& s, int n) -> Doc {
              const auto inv = documents::loadSavedInvoice(s, n);
              if (!inv) return std::nullopt;
+             if (const QString why = documents::printRefusal(s, documents::salesKind(), n); !why.isEmpty()) throw CliError(why);
              auto doc = documents::layoutInvoice(s, *inv);
              if (!doc) throw CliError(QStringLiteral("the firm's invoice layout (SELFORM %1) prints nothing").arg(s.vSelForm));
              return doc;
@@ -83,6 +85,7 @@ QList<PrintKind> printKinds(const Args& args)
          [](core::Session& s, int n) -> Doc {
              auto v = documents::loadReturn(s, n);
              if (!v) return std::nullopt;
+             if (const QString why = documents::printRefusal(s, documents::returnKind(), n); !why.isEmpty()) throw CliError(why);
              documents::stampReturnTime(s, *v);
              return documents::layoutReturnVoucher(s, *v);
          }},

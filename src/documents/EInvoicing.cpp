@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "einvoice/Onboarding.h"
+#include "einvoice/Sender.h"
 #include "einvoice/Signer.h"
 #include "einvoice/Store.h"
 #include <QMap>
@@ -105,8 +106,8 @@ void signAndRecord(const core::Session& s, db::Transaction& main, Document& d, c
     d.pih = link.pih;
     if (const QStringList p = problems(d); !p.isEmpty())
         throw std::runtime_error((text::notIssued() + p.mid(0, 4).join(QStringLiteral("؛ "))).toStdString());
-    const Identity id = unit->identity();
-    const Signed sd = sign(d, id, QDateTime::currentDateTimeUtc());
+    const std::shared_ptr<const Identity> id = unit->identity();
+    const Signed sd = sign(d, *id, QDateTime::currentDateTimeUtc());
     StoredDocument r;
     r.icv = d.icv;
     r.year = s.CurrYr.trimmed();
@@ -218,6 +219,40 @@ std::optional<QString> signedQr(const core::Session& s, const QString& kind, int
 {
     if (auto d = stored(s, kind, number)) return d->qr;
     return std::nullopt;
+}
+
+QString printRefusal(const core::Session& s, const QString& kind, int number)
+{
+    const auto d = stored(s, kind, number);
+    if (!d || d->simplified || d->status == state::cleared || d->status == state::warnings) return {};
+    QString why = text::notCleared();
+    if (d->status == state::rejected) why += QStringLiteral(" (") + stateText(d->status) + QStringLiteral(")");
+    if (!d->messages.isEmpty()) why += QStringLiteral("\n") + d->messages;
+    return why;
+}
+
+std::optional<QString> sendNow(const core::Session& s, const QString& kind, int number, QString* message, int timeoutMs)
+{
+    if (!stored(s, kind, number)) return std::nullopt;
+    SendOptions o;
+    o.year = s.CurrYr.trimmed();
+    o.kind = kind;
+    o.number = number;
+    o.timeoutMs = timeoutMs;
+    const SendReport r = sendPending(*s.FirmDB, o);
+    if (message) *message = r.lines.isEmpty() ? QString() : r.lines.first().message;
+    const auto d = stored(s, kind, number);
+    return d ? std::optional<QString>(d->status) : std::nullopt;
+}
+
+QString stateText(const QString& st)
+{
+    if (st == state::pending) return QStringLiteral("بانتظار الإرسال");
+    if (st == state::reported) return QStringLiteral("مبلغ عنها");
+    if (st == state::cleared) return QStringLiteral("معتمدة");
+    if (st == state::warnings) return QStringLiteral("مقبولة مع ملاحظات");
+    if (st == state::rejected) return QStringLiteral("مرفوضة");
+    return st;
 }
 
 } // namespace kv::documents

@@ -45,6 +45,19 @@ std::optional<QString> signedState(const core::Session& s, const QString& kind, 
 // The QR of a signed document (its phase-2 TLV), or nothing.
 std::optional<QString> signedQr(const core::Session& s, const QString& kind, int number);
 
+// Why a signed document may not be printed yet: a standard (B2B) one is handed over only once the
+// authority cleared it. Empty: it may be printed (simplified, cleared, or not signed at all).
+QString printRefusal(const core::Session& s, const QString& kind, int number);
+
+// Sends one signed document now (clearance for a standard one, report for a simplified one) and
+// returns its state afterwards; the authority's messages, or why it could not be sent, in `message`.
+// Nothing when the document was not signed.
+std::optional<QString> sendNow(const core::Session& s, const QString& kind, int number, QString* message = nullptr,
+                               int timeoutMs = 20000);
+
+// The screens' words for a state.
+QString stateText(const QString& state);
+
 // VAT by category: the lines' taxable amounts summed per rate, each sum × rate / 100 rounded once.
 struct TaxableLine {
     core::Money amount;

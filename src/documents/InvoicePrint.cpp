@@ -1,4 +1,5 @@
 #include "documents/InvoicePrint.h"
+#include "documents/EInvoicing.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/AmountInWords.h"
@@ -237,6 +238,9 @@ QString termsText(const SalesHeader& h) { return h.TIRMS == 0 ? text::cashTerms(
 
 QString invoiceQrPayload(const core::Session& s, const SalesHeader& h)
 {
+    // A signed invoice prints the QR it was signed with (its hash, stamp and key too).
+    if (h.INVSEL > 0)
+        if (std::optional<QString> qr = signedQr(s, salesKind(), h.INVSEL)) return *qr;
     return taxQrPayload({s.mFirmN, s.cTaxCode, qrTimeStamp(shownDate(h.TRDATE), shownTime(h.TRTIME)), qrAmount(h.INVTOT),
                          qrAmount(h.VTAX)});
 }

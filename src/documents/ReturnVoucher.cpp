@@ -204,7 +204,7 @@ Outcome ReturnVoucher::postLine(int i, const ReturnLine& edited, const LineBefor
     if (l.UPRICE < Price()) return Outcome::stop(text::badPrice(), QStringLiteral("UPRICE"));
     l.ITEMNO = item->ITEMNO.trimmed();
     l.MFRID = item->MFRID;
-    l.VATPER = Money::fromUnits(std::llround(s_.mVatTx * 100));
+    l.VATPER = item->soldWithoutVat() ? Money() : Money::fromUnits(std::llround(s_.mVatTx * 100));
     const Terms terms = header.TIRMS == 0 ? Terms::Cash : Terms::Credit;
     const Qty units = wholeUnits(item->QUNITS.round<4>());
     const bool oneUnit = item->QUNITS == masters::StockQty::fromInt(1);
@@ -272,15 +272,21 @@ Outcome ReturnVoucher::checkSave()
 // --- Saving -------------------------------------------------------------------------------------
 
 ReturnVoucherWriter::ReturnVoucherWriter(const core::Session& s, const ReturnVoucher& voucher)
-    : s_(s), v_(voucher), signs_(signsDocuments(s))
+    : s_(s), v_(voucher)
 {
+}
+
+bool ReturnVoucherWriter::signs() const
+{
+    if (!signs_) signs_ = signsDocuments(s_);
+    return *signs_;
 }
 
 std::vector<db::Connection*> ReturnVoucherWriter::alsoWrites() const
 {
     std::vector<db::Connection*> out;
     if (v_.hasInvoice() && v_.previousYearDatabase()) out.push_back(v_.previousYearDatabase());
-    if (signs_) out.push_back(s_.FirmDB.get());
+    if (signs()) out.push_back(s_.FirmDB.get());
     return out;
 }
 
@@ -392,7 +398,7 @@ void ReturnVoucherWriter::write(db::Transaction& tr, int number)
     }
 
     if (!masters::addToAccountTotals(tr, h.ACCTNO, Money(), h.INVTOT)) throw std::runtime_error(s_.msg.mNoAct.toStdString());
-    if (signs_) signReturnVoucher(s_, tr, tr.on(*s_.FirmDB), number);
+    if (signs()) signReturnVoucher(s_, tr, tr.on(*s_.FirmDB), number);
 }
 
 // --- Showing and printing -----------------------------------------------------------------------
@@ -520,10 +526,13 @@ tools::Document layoutReturnVoucher(const core::Session& s, const SavedReturn& v
     const Qty units = v.quantitySum();
     d.words = {amountPhrase(h.INVTOT), QStringLiteral("العدد: ") + num(units.toString()),
                QStringLiteral("المستخدم: ") + h.USERID.trimmed()};
-    d.qrPayload = taxQrPayload({s.mFirmN, s.cTaxCode,
-                                qrTimeStamp(h.TRDATE.toString(QStringLiteral("yyyy/MM/dd")),
-                                            h.TRTIME.isValid() ? h.TRTIME.toString(QStringLiteral("hh:mm:ss")) : QString()),
-                                qrAmount(h.INVTOT), qrAmount(h.VTAX)});
+    if (std::optional<QString> qr = signedQr(s, returnKind(), h.INVRET)) // signed: the QR it was signed with
+        d.qrPayload = *qr;
+    else
+        d.qrPayload = taxQrPayload({s.mFirmN, s.cTaxCode,
+                                    qrTimeStamp(h.TRDATE.toString(QStringLiteral("yyyy/MM/dd")),
+                                                h.TRTIME.isValid() ? h.TRTIME.toString(QStringLiteral("hh:mm:ss")) : QString()),
+                                    qrAmount(h.INVTOT), qrAmount(h.VTAX)});
     return layoutOnStationery(s, std::move(d), out);
 }
 

@@ -150,7 +150,10 @@ public:
 private:
     const core::Session& s_;
     const ReturnVoucher& v_;
-    bool signs_ = false; // documents are signed now (decided when the writer is made)
+    // Whether documents are signed now: asked once, when the save first needs it (not when the
+    // writer is made, so that a lost connection shows at the save like any other).
+    bool signs() const;
+    mutable std::optional<bool> signs_;
 };
 
 // The previous fiscal year's database (the year before CurrYr, beside the open one), opened with

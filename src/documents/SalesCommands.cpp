@@ -1,4 +1,5 @@
 #include "documents/SalesCommands.h"
+#include "documents/EInvoicing.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "db/Error.h"
@@ -93,6 +94,7 @@ Outcome addBuyerTaxCode(core::Session& s, int invSel, const QString& code)
     static const QString field = QStringLiteral("TAXCODE");
     const QString taxCode = code.trimmed();
     if (!canAddBuyerTaxCode(s, invSel) || taxCode.isEmpty()) return Outcome::stop(QString(), QString());
+    if (signedState(s, salesKind(), invSel)) return Outcome::stop(text::signedIsFinal(), field); // its buyer is signed for
     if (taxCode.size() > kTaxCodeLength) return Outcome::stop(text::taxCodeTooLong(), field);
     try {
         db::Transaction tr(*s.MainDB);
@@ -226,6 +228,7 @@ void repairInvoice(db::Transaction& tr, int invSel, bool armed)
 bool repairIfNeeded(core::Session& s, int invSel, int currentLno, bool armed)
 {
     if (!invoiceNeedsRepair(s, invSel, currentLno, armed)) return false;
+    if (signedState(s, salesKind(), invSel)) return false; // a signed invoice is never rewritten
     db::Transaction tr(*s.MainDB);
     repairInvoice(tr, invSel, armed);
     tr.commit();

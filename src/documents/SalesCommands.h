@@ -52,7 +52,8 @@ QString itemHistoryCaption(const QString& itemDescr, int rows);
 // Whether "+" offers the VAT number prompt for saved invoice invSel: an "OP" user needs T01, and
 // the invoice must exist with an INVTOT other than 0.
 bool canAddBuyerTaxCode(const core::Session& s, int invSel);
-// Stores the typed buyer VAT number in TRANS3.TAXCODE and commits. Stops without a message when
+// Stores the typed buyer VAT number in TRANS3.TAXCODE and commits. A signed invoice is refused with
+// text::signedIsFinal() (documents/EInvoicing.h). Stops without a message when
 // the prompt may not be offered (canAddBuyerTaxCode) or the text is empty; a number longer than
 // the column gives text::taxCodeTooLong(); a row held by another workstation mInUse.
 Outcome addBuyerTaxCode(core::Session& s, int invSel, const QString& code);
@@ -70,7 +71,7 @@ bool invoiceNeedsRepair(const core::Session& s, int invSel, int currentLno, bool
 // the sum of UCOST × QTYSOLD rounded to 0.00. VTAX, INVTOT and the items' stock stay as they are.
 void repairInvoice(db::Transaction& tr, int invSel, bool armed);
 // invoiceNeedsRepair, then repairInvoice in a transaction of its own, committed. True when it
-// repaired. A database failure (a row held elsewhere) propagates as db::DbError.
+// repaired; a signed invoice is never repaired. A database failure (a row held elsewhere) propagates as db::DbError.
 bool repairIfNeeded(core::Session& s, int invSel, int currentLno, bool armed);
 
 namespace text {

@@ -107,7 +107,7 @@ void computeLineAmounts(SalesLine& l)
 Outcome applyLineRules(SalesLine& line, const masters::Item& item, const LineRules& rules, const LineBefore& before)
 {
     SalesLine l = line;
-    l.VATPER = rules.vatPer;
+    l.VATPER = item.soldWithoutVat() ? Money() : rules.vatPer; // zero-rated, exempt or out of scope: 0 %
     l.MFRID = item.MFRID;
 
     const bool oneUnit = hasOneUnit(item);
@@ -638,13 +638,19 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
 // --- Writer --------------------------------------------------------------------------------------
 
 SalesInvoiceWriter::SalesInvoiceWriter(const core::Session& s, const SalesInvoice& invoice)
-    : s_(s), inv_(invoice), signs_(signsDocuments(s))
+    : s_(s), inv_(invoice)
 {
+}
+
+bool SalesInvoiceWriter::signs() const
+{
+    if (!signs_) signs_ = signsDocuments(s_);
+    return *signs_;
 }
 
 std::vector<db::Connection*> SalesInvoiceWriter::alsoWrites() const
 {
-    if (signs_) return {s_.FirmDB.get()};
+    if (signs()) return {s_.FirmDB.get()};
     return {};
 }
 
@@ -776,7 +782,7 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
 
     // The electronic copy, signed in this transaction: the invoice and its counter in the chain
     // are saved together or not at all.
-    if (signs_) signSalesInvoice(s_, tr, tr.on(*s_.FirmDB), number);
+    if (signs()) signSalesInvoice(s_, tr, tr.on(*s_.FirmDB), number);
 
     written_ = h;
     writtenLines_ = saved;

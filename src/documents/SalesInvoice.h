@@ -292,7 +292,10 @@ public:
 private:
     const core::Session& s_;
     const SalesInvoice& inv_;
-    bool signs_ = false; // documents are signed now (decided when the writer is made)
+    // Whether documents are signed now: asked once, when the save first needs it (not when the
+    // writer is made, so that a lost connection shows at the save like any other).
+    bool signs() const;
+    mutable std::optional<bool> signs_;
     SalesHeader written_;
     QList<SavedLine> writtenLines_;
 };

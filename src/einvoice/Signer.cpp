@@ -13,7 +13,8 @@ Signed sign(const Document& d, const Identity& id, const QDateTime& signingTimeU
     Signed out;
     out.totals = totals(d);
     SignatureParts parts;
-    const QByteArray hash = invoiceHash(ublXml(d, out.totals, parts));
+    const UblDocument doc = writeUbl(d, out.totals, parts);
+    const QByteArray hash = sha256(doc.canonical());
     out.hash = QString::fromLatin1(hash.toBase64());
     out.signature = QString::fromLatin1(id.key.sign(hash).toBase64());
 
@@ -42,7 +43,7 @@ Signed sign(const Document& d, const Identity& id, const QDateTime& signingTimeU
         throw std::runtime_error(e.what());
     }
     parts.qr = out.qr;
-    out.xml = ublXml(d, out.totals, parts);
+    out.xml = doc.withSignature(parts);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "einvoice/Store.h"
+#include <QMutex>
 #include "db/Connection.h"
 #include "einvoice/Api.h"
 #include "einvoice/Document.h"
@@ -70,10 +71,19 @@ StoredDocument documentFrom(db::Query& q)
 
 QString Unit::effectiveEndpoint() const { return endpoint.trimmed().isEmpty() ? defaultEndpoint(environment) : endpoint.trimmed(); }
 
-Identity Unit::identity() const
+std::shared_ptr<const Identity> Unit::identity() const
 {
     if (privateKeyPem.isEmpty() || certificate.isEmpty()) throw std::runtime_error("the signing unit has no key or certificate");
-    return Identity{SigningKey::fromPem(privateKeyPem), readCertificate(certificate.toLatin1())};
+    static QMutex mutex;
+    static QByteArray key;
+    static std::shared_ptr<const Identity> cached;
+    const QByteArray k = privateKeyPem + '\0' + certificate.toLatin1();
+    QMutexLocker lock(&mutex);
+    if (!cached || key != k) {
+        cached = std::make_shared<const Identity>(Identity{SigningKey::fromPem(privateKeyPem), readCertificate(certificate.toLatin1())});
+        key = k;
+    }
+    return cached;
 }
 
 std::optional<Unit> loadUnit(db::Transaction& main)

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kv::db {
@@ -63,8 +64,9 @@ struct Unit {
     QString pih;                 // the last document's hash; empty before the first
 
     QString effectiveEndpoint() const;
-    // The key and certificate that sign documents now.
-    Identity identity() const;
+    // The key and certificate that sign documents now, read once and kept while they stay the
+    // same (a save reads the unit each time; parsing them each time would cost more than signing).
+    std::shared_ptr<const Identity> identity() const;
 };
 
 // The unit, or nothing when electronic invoicing was never set up.

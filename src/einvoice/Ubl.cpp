@@ -4,7 +4,9 @@ namespace kv::einvoice {
 
 namespace {
 
-QByteArray escaped(const QString& text)
+// Text and attribute values escaped exactly as the canonical form (C14N) writes them, so that the
+// document as written is its own canonical form, but for the parts the hash leaves out.
+QByteArray escapedText(const QString& text)
 {
     QByteArray out;
     const QByteArray u = text.toUtf8();
@@ -14,11 +16,31 @@ QByteArray escaped(const QString& text)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r': out += "&#13;"; break;
+        case '\r': out += "&#xD;"; break;
         default:
             // Control characters other than tab and line feed are not allowed in XML 1.0.
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') break;
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray escapedAttribute(const QString& text)
+{
+    QByteArray out;
+    const QByteArray u = text.toUtf8();
+    out.reserve(u.size());
+    for (char c : u) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#x9;"; break;
+        case '\n': out += "&#xA;"; break;
+        case '\r': out += "&#xD;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) break;
             out += c;
         }
     }
@@ -56,7 +78,7 @@ public:
         out_ += tag;
         if (!attrs.isEmpty()) out_ += ' ' + attrs;
         out_ += '>';
-        out_ += escaped(value);
+        out_ += escapedText(value);
         out_ += "</";
         out_ += tag;
         out_ += ">\n";
@@ -79,9 +101,13 @@ public:
     }
     Writer& money(const char* tag, core::Money m, const QString& currency)
     {
-        return leaf(tag, m.toString(), "currencyID=\"" + escaped(currency) + '"');
+        return leaf(tag, m.toString(), "currencyID=\"" + escapedAttribute(currency) + '"');
     }
     int level() const { return level_; }
+    // Where the next element starts (after its indentation), and where the last one ended
+    // (before its line feed): the bounds of an element as a node of the document.
+    qsizetype nextStart() const { return out_.size() + 4 * level_; }
+    qsizetype lastEnd() const { return out_.size() - 1; }
     QByteArray take() { return std::move(out_); }
 
 private:
@@ -93,13 +119,13 @@ private:
 const char* const kC14n11 = "http://www.w3.org/2006/12/xml-c14n11";
 const char* const kSha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
 
-QByteArray attr(const char* name, const QString& value) { return QByteArray(name) + "=\"" + escaped(value) + '"'; }
+QByteArray attr(const char* name, const QString& value) { return QByteArray(name) + "=\"" + escapedAttribute(value) + '"'; }
 
 void taxScheme(Writer& w, bool withSchemes)
 {
     w.open("cac:TaxScheme");
     if (withSchemes)
-        w.leaf("cbc:ID", QStringLiteral("VAT"), "schemeID=\"UN/ECE 5153\" schemeAgencyID=\"6\"");
+        w.leaf("cbc:ID", QStringLiteral("VAT"), "schemeAgencyID=\"6\" schemeID=\"UN/ECE 5153\"");
     else
         w.leaf("cbc:ID", QStringLiteral("VAT"));
     w.close("cac:TaxScheme");
@@ -109,7 +135,7 @@ void taxScheme(Writer& w, bool withSchemes)
 void taxCategory(Writer& w, Category c, Rate rate, const QString& code, const QString& text)
 {
     w.open("cac:TaxCategory");
-    w.leaf("cbc:ID", categoryCode(c), "schemeID=\"UN/ECE 5305\" schemeAgencyID=\"6\"");
+    w.leaf("cbc:ID", categoryCode(c), "schemeAgencyID=\"6\" schemeID=\"UN/ECE 5305\"");
     w.leaf("cbc:Percent", rate.toString());
     if (c != Category::Standard && !code.isEmpty()) {
         w.leaf("cbc:TaxExemptionReasonCode", code);
@@ -248,16 +274,48 @@ QByteArray signedPropertiesXml(const SignatureParts& s)
     return text;
 }
 
-QByteArray ublXml(const Document& d, const Totals& t, const SignatureParts& s)
+namespace {
+
+const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+void qrReference(Writer& w, const QString& qr)
 {
+    w.open("cac:AdditionalDocumentReference");
+    w.leaf("cbc:ID", QStringLiteral("QR"));
+    w.open("cac:Attachment");
+    w.leaf("cbc:EmbeddedDocumentBinaryObject", qr, "mimeCode=\"text/plain\"");
+    w.close("cac:Attachment");
+    w.close("cac:AdditionalDocumentReference");
+}
+
+// One element written at `level` as it stands in the document: without the indentation before it
+// and the line feed after it, which belong to the text around it.
+template<class F>
+QByteArray element(int level, F write)
+{
+    Writer w(level);
+    write(w);
+    QByteArray t = w.take();
+    t = t.mid(4 * level);
+    t.chop(1);
+    return t;
+}
+
+} // namespace
+
+UblDocument writeUbl(const Document& d, const Totals& t, const SignatureParts& s)
+{
+    UblDocument out;
     Writer w;
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const qsizetype base = kDeclaration.size();
     w.open("Invoice",
            "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""
            " xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\""
            " xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\""
            " xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\"");
+    out.extensions.first = base + w.nextStart();
     signatureBlock(w, s);
+    out.extensions.second = base + w.lastEnd();
     w.leaf("cbc:ProfileID", QStringLiteral("reporting:1.0"));
     w.leaf("cbc:ID", d.id);
     w.leaf("cbc:UUID", d.uuid);
@@ -284,16 +342,15 @@ QByteArray ublXml(const Document& d, const Totals& t, const SignatureParts& s)
     w.leaf("cbc:EmbeddedDocumentBinaryObject", d.pih, "mimeCode=\"text/plain\"");
     w.close("cac:Attachment");
     w.close("cac:AdditionalDocumentReference");
-    w.open("cac:AdditionalDocumentReference");
-    w.leaf("cbc:ID", QStringLiteral("QR"));
-    w.open("cac:Attachment");
-    w.leaf("cbc:EmbeddedDocumentBinaryObject", s.qr, "mimeCode=\"text/plain\"");
-    w.close("cac:Attachment");
-    w.close("cac:AdditionalDocumentReference");
+    out.qr.first = base + w.nextStart();
+    qrReference(w, s.qr);
+    out.qr.second = base + w.lastEnd();
+    out.signature.first = base + w.nextStart();
     w.open("cac:Signature");
     w.leaf("cbc:ID", QStringLiteral("urn:oasis:names:specification:ubl:signature:Invoice"));
     w.leaf("cbc:SignatureMethod", QStringLiteral("urn:oasis:names:specification:ubl:dsig:enveloped:xades"));
     w.close("cac:Signature");
+    out.signature.second = base + w.lastEnd();
     party(w, "cac:AccountingSupplierParty", d.seller);
     party(w, "cac:AccountingCustomerParty", d.buyer);
     w.open("cac:Delivery");
@@ -364,9 +421,39 @@ QByteArray ublXml(const Document& d, const Totals& t, const SignatureParts& s)
         w.close("cac:InvoiceLine");
     }
     w.close("Invoice");
-    out += w.take();
-    out.chop(1); // no line feed after the root element
+    out.xml = kDeclaration + w.take();
+    out.xml.chop(1); // no line feed after the root element
     return out;
 }
+
+QByteArray UblDocument::canonical() const
+{
+    // What C14N gives of the document without the three elements: the document itself (it is
+    // written in canonical form), with no XML declaration and those elements cut out.
+    QByteArray c;
+    c.reserve(xml.size());
+    const qsizetype start = kDeclaration.size();
+    c.append(xml.constData() + start, extensions.first - start);
+    c.append(xml.constData() + extensions.second, qr.first - extensions.second);
+    c.append(xml.constData() + qr.second, signature.first - qr.second);
+    c.append(xml.constData() + signature.second, xml.size() - signature.second);
+    return c;
+}
+
+QByteArray UblDocument::withSignature(const SignatureParts& parts) const
+{
+    const QByteArray ext = element(1, [&](Writer& w) { signatureBlock(w, parts); });
+    const QByteArray qrRef = element(1, [&](Writer& w) { qrReference(w, parts.qr); });
+    QByteArray x;
+    x.reserve(xml.size() + ext.size() + qrRef.size());
+    x.append(xml.constData(), extensions.first);
+    x += ext;
+    x.append(xml.constData() + extensions.second, qr.first - extensions.second);
+    x += qrRef;
+    x.append(xml.constData() + qr.second, xml.size() - qr.second);
+    return x;
+}
+
+QByteArray ublXml(const Document& d, const Totals& t, const SignatureParts& s) { return writeUbl(d, t, s).xml; }
 
 } // namespace kv::einvoice

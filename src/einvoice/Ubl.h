@@ -12,6 +12,7 @@
 //   QByteArray finalXml = einvoice::ublXml(doc, totals, parts);
 #include "einvoice/Document.h"
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 
 namespace kv::einvoice {
@@ -35,6 +36,19 @@ struct SignatureParts {
 QByteArray signedPropertiesXml(const SignatureParts& parts);
 
 QByteArray ublXml(const Document& d, const Totals& t, const SignatureParts& parts);
+
+// The document with the bounds of the three elements the hash leaves out. It is written in
+// canonical form (C14N escaping, attributes in canonical order, no empty-element tags outside the
+// signature block), so its canonical form for the hash is the text itself without the XML
+// declaration and those three elements; the signature block and QR are filled in afterwards by
+// splicing them in, which leaves every other byte as it was.
+struct UblDocument {
+    QByteArray xml;
+    QPair<qsizetype, qsizetype> extensions, qr, signature; // [first, second) of each element
+    QByteArray canonical() const;                           // what the invoice hash is taken over
+    QByteArray withSignature(const SignatureParts& parts) const;
+};
+UblDocument writeUbl(const Document& d, const Totals& t, const SignatureParts& parts);
 
 // "yyyy-MM-dd" and "HH:mm:ss".
 QString isoDate(const QDate& d);

@@ -52,6 +52,8 @@ inline QString incompleteData() { return QStringLiteral("البيانات غير
 inline QString usedElsewhere() { return QStringLiteral("تم استخدام السجل بملفات أخرى"); }
 inline QString groupExists() { return QStringLiteral("رقم البند الرئيسي موجود مسبقا"); }
 inline QString barcodeExists() { return QStringLiteral("الباركود موجود مسبقا"); }
+inline QString badVatCategory() { return QStringLiteral("فئة الضريبة غير صحيحة"); }
+inline QString badExemptionReason() { return QStringLiteral("أدخل رمز سبب الإعفاء أو النسبة الصفرية"); }
 
 // Accounts and main accounts.
 inline QString badAccountNumber() { return QStringLiteral("رقم الحساب غير صحيح"); }

@@ -1,4 +1,5 @@
 #include "masters/Items.h"
+#include "einvoice/Document.h"
 #include "masters/Internal.h"
 
 namespace kv::masters {
@@ -11,7 +12,7 @@ namespace {
 const char* const kItemColumns =
     "ITEMNO, DESCR, DESCE, PARTNO, UNIT, UNITE, SUBUNIT, SUBUNITE, QUNITS, ARTNO, QTYIN, QTYOUT, QTYSOLD, "
     "QTYRET, ONHAND, UPRICE, UPRICE2, UPRICEC, UPRICE2C, UCOST, TOTCOST, OUTCOST, FSTOCK, MINSTOCK, "
-    "LOCATION, LQTYIN, LQTYSOLD, EDATE, SLDATE, MFRID, MARKUP";
+    "LOCATION, LQTYIN, LQTYSOLD, EDATE, SLDATE, MFRID, MARKUP, VATCAT, VATEXC";
 
 Item readItem(const db::Query& q)
 {
@@ -47,6 +48,8 @@ Item readItem(const db::Query& q)
     it.SLDATE = q.date(QStringLiteral("SLDATE"));
     it.MFRID = int(q.integer(QStringLiteral("MFRID")));
     it.MARKUP = fixedAt<2>(q, "MARKUP");
+    it.VATCAT = q.text(QStringLiteral("VATCAT")).trimmed();
+    it.VATEXC = q.text(QStringLiteral("VATEXC")).trimmed();
     return it;
 }
 
@@ -84,10 +87,33 @@ Check cardChecks(db::Transaction& tr, const Item& item)
     if (item.QUNITS <= StockQty()) return Check::info(text::badUnitCount(), QStringLiteral("QUNITS"));
     if (item.DESCR.trimmed().isEmpty()) return Check::info(text::enterItemDescription(), QStringLiteral("DESCR"));
     if (!groupExists(tr, item.ARTNO)) return Check::info(text::groupNotFound(), QStringLiteral("ARTNO"));
+    const std::optional<einvoice::Category> c = einvoice::categoryFromCode(item.VATCAT.isEmpty() ? QStringLiteral("S") : item.VATCAT);
+    if (!c) return Check::info(text::badVatCategory(), QStringLiteral("VATCAT"));
+    if (*c != einvoice::Category::Standard) {
+        const einvoice::ExemptionReason* r = einvoice::findExemptionReason(item.VATEXC);
+        if (!r || r->category != *c) return Check::info(text::badExemptionReason(), QStringLiteral("VATEXC"));
+    }
     return Check::pass();
 }
 
+db::Value vatCategoryValue(const Item& item)
+{
+    const QString c = item.VATCAT.trimmed().toUpper();
+    return c.isEmpty() || c == QLatin1String("S") ? db::Value(db::Null{}) : db::Value(c);
+}
+
+db::Value exemptionValue(const Item& item)
+{
+    return item.soldWithoutVat() ? db::Value(item.VATEXC.trimmed().toUpper()) : db::Value(db::Null{});
+}
+
 } // namespace
+
+bool Item::soldWithoutVat() const
+{
+    const QString c = VATCAT.trimmed().toUpper();
+    return c == QLatin1String("Z") || c == QLatin1String("E") || c == QLatin1String("O");
+}
 
 core::ItemQuantities Item::quantities() const
 {
@@ -193,7 +219,7 @@ Check ItemRepository::insert(Item& item, const QString& typedNumber)
                 "INSERT INTO STOCK (%1) VALUES (:ITEMNO, :DESCR, :DESCE, :PARTNO, :UNIT, :UNITE, :SUBUNIT, "
                 ":SUBUNITE, :QUNITS, :ARTNO, :QTYIN, :QTYOUT, :QTYSOLD, :QTYRET, :ONHAND, :UPRICE, :UPRICE2, "
                 ":UPRICEC, :UPRICE2C, :UCOST, :TOTCOST, :OUTCOST, :FSTOCK, :MINSTOCK, :LOCATION, :LQTYIN, "
-                ":LQTYSOLD, :EDATE, :SLDATE, :MFRID, :MARKUP)").arg(QLatin1String(kItemColumns)));
+                ":LQTYSOLD, :EDATE, :SLDATE, :MFRID, :MARKUP, :VATCAT, :VATEXC)").arg(QLatin1String(kItemColumns)));
             q.bind(QStringLiteral("ITEMNO"), row.ITEMNO)
                 .bind(QStringLiteral("DESCR"), row.DESCR)
                 .bind(QStringLiteral("DESCE"), row.DESCE)
@@ -223,7 +249,9 @@ Check ItemRepository::insert(Item& item, const QString& typedNumber)
                 .bind(QStringLiteral("LQTYSOLD"), dateValue(row.LQTYSOLD))
                 .bind(QStringLiteral("EDATE"), dateValue(row.EDATE))
                 .bind(QStringLiteral("SLDATE"), dateValue(row.SLDATE))
-                .bind(QStringLiteral("MARKUP"), row.MARKUP.toDecimal());
+                .bind(QStringLiteral("MARKUP"), row.MARKUP.toDecimal())
+                .bind(QStringLiteral("VATCAT"), vatCategoryValue(row))
+                .bind(QStringLiteral("VATEXC"), exemptionValue(row));
             if (row.MFRID > 0) q.bind(QStringLiteral("MFRID"), row.MFRID);
             else q.bindNull(QStringLiteral("MFRID"));
             q.execute();
@@ -246,7 +274,8 @@ Check ItemRepository::update(const Item& original, const Item& edited)
                 "UPDATE STOCK SET DESCR = :DESCR, DESCE = :DESCE, UNIT = :UNIT, UNITE = :UNITE, "
                 "SUBUNIT = :SUBUNIT, SUBUNITE = :SUBUNITE, QUNITS = :QUNITS, ARTNO = :ARTNO, "
                 "UPRICE = :UPRICE, UPRICE2 = :UPRICE2, UPRICEC = :UPRICEC, UPRICE2C = :UPRICE2C, "
-                "MINSTOCK = :MINSTOCK, MARKUP = :MARKUP, LOCATION = :LOCATION, EDATE = :EDATE%1 "
+                "MINSTOCK = :MINSTOCK, MARKUP = :MARKUP, LOCATION = :LOCATION, EDATE = :EDATE, "
+                "VATCAT = :VATCAT, VATEXC = :VATEXC%1 "
                 "WHERE ITEMNO = :ITEMNO").arg(costEdited ? QStringLiteral(", UCOST = :UCOST") : QString()));
             q.bind(QStringLiteral("ITEMNO"), original.ITEMNO.trimmed())
                 .bind(QStringLiteral("DESCR"), edited.DESCR)
@@ -264,7 +293,9 @@ Check ItemRepository::update(const Item& original, const Item& edited)
                 .bind(QStringLiteral("MINSTOCK"), edited.MINSTOCK)
                 .bind(QStringLiteral("MARKUP"), edited.MARKUP.toDecimal())
                 .bind(QStringLiteral("LOCATION"), edited.LOCATION)
-                .bind(QStringLiteral("EDATE"), dateValue(edited.EDATE));
+                .bind(QStringLiteral("EDATE"), dateValue(edited.EDATE))
+                .bind(QStringLiteral("VATCAT"), vatCategoryValue(edited))
+                .bind(QStringLiteral("VATEXC"), exemptionValue(edited));
             if (costEdited) q.bind(QStringLiteral("UCOST"), edited.UCOST.toDecimal());
             if (q.executeUpdate(QStringLiteral("STOCK"), QStringLiteral("ITEMNO = :ITEMNO")) == 0)
                 return Check::error(text::itemNotFound(), QStringLiteral("ITEMNO"));

@@ -42,6 +42,10 @@ struct Item {
     QDate LQTYIN, LQTYSOLD, EDATE, SLDATE;
     int MFRID = 0;       // 0 when none
     core::Money MARKUP;
+    // The VAT category on electronic invoices: empty or "S" the firm's rate; "Z" zero-rated, "E"
+    // exempt, "O" out of scope (sold at 0 %), with the authority's reason code in VATEXC.
+    QString VATCAT, VATEXC;
+    bool soldWithoutVat() const;
 
     // The derived values of the item datasets: QIN, QOUT, QSOLD, QRET, QONHND, UCST, CURVAL.
     core::ItemQuantities quantities() const;

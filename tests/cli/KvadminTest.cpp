@@ -97,10 +97,10 @@ qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
 // failure it could report leaves the place exactly as it was.
 TEST(Kvadmin, AFailedInitLeavesNothingBehind) {
     // File size limits that stop the creation inside MAIN.FDB and inside AC.FDB, from the sizes
-    // of a demo folder; the last step fails after the demo data. The embedded engine itself needs
-    // about 1 MiB for its lock file.
+    // of a new folder (the demo's MAIN.FDB also holds its signed invoices); the last step fails
+    // after the demo data. The embedded engine itself needs about 1 MiB for its lock file.
     QTemporaryDir ref;
-    ASSERT_EQ(init(ref.path(), QStringLiteral("2026"), {QStringLiteral("--demo")}).status, 0);
+    ASSERT_EQ(init(ref.path(), QStringLiteral("2026")).status, 0);
     const qint64 lockFile = 1 << 20, main = sizeOf(ref.filePath(QStringLiteral("MAIN.FDB"))),
                  tmpl = sizeOf(ref.filePath(QStringLiteral("AC.FDB")));
     ASSERT_TRUE(lockFile < main && main < tmpl) << main << ' ' << tmpl;

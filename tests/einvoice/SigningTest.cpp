@@ -198,6 +198,26 @@ TEST(EInvoiceSigning, HashAndStampAgreeWithXmllintAndOpenssl)
     }
 }
 
+// The document is written in canonical form, so the hash is taken without parsing it; the parsed
+// and canonicalised document (libxml2) gives the same bytes, whatever the texts hold.
+TEST(EInvoiceHash, TheWrittenCanonicalFormIsLibxml2s)
+{
+    for (bool simplified : {true, false}) {
+        Document d = fixture(simplified);
+        d.lines[0].name = QStringLiteral("A \"quoted\" & <odd> name\twith a tab\r\nand a line");
+        d.seller.otherIdScheme = QStringLiteral("C\"R&N");
+        d.type = simplified ? TypeCode::Invoice : TypeCode::CreditNote;
+        d.billingReference = QStringLiteral("INV-7781 <b>");
+        d.instructionNote = QStringLiteral("إرجاع & استبدال");
+        const UblDocument u = writeUbl(d, totals(d), {});
+        EXPECT_EQ(u.canonical(), canonicalWithoutSignature(u.xml));
+        SignatureParts parts;
+        parts.qr = QStringLiteral("AQ==");
+        parts.signatureValue = QStringLiteral("xyz");
+        EXPECT_EQ(invoiceHash(u.withSignature(parts)), sha256(u.canonical()));
+    }
+}
+
 // Each part of a signed document that is changed afterwards is named by verify().
 TEST(EInvoiceSigning, VerifyNamesWhatWasChanged)
 {

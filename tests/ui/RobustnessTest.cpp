@@ -21,6 +21,7 @@
 #include "ui/reports/Report.h"
 #include "ui/accounting/Recpt.h"
 #include "ui/admin/Backup.h"
+#include "ui/admin/EInvoice.h"
 #include "ui/admin/Branch.h"
 #include "ui/admin/Maintenance.h"
 #include "ui/admin/NewYear.h"
@@ -225,9 +226,11 @@ TEST_P(Robustness, RandomKeysNeitherCrashNorLeakExceptions)
     session->vAdmin = QStringLiteral("SV");
     ui::setGuardSession(session.get());
     const int before = ui::KvApplication::escapedExceptions();
-    // Folders typed as relative paths (the backup's target) land in a folder of the test's own.
+    // Folders typed as relative paths (the backup's target) land in a folder of the test's own, and
+    // so does the backup folder: two storms run at once must not write each other's backups.
     const QString here = QDir::currentPath();
     QDir::setCurrent(test::freshDir(QStringLiteral("storm")));
+    qputenv("KV_BACKUP_DIR", test::freshDir(QStringLiteral("backups")).toUtf8());
     std::unique_ptr<QDialog> screen(GetParam().second(*session));
     screen->show();
     WindowCounter windows;
@@ -280,6 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
                                            screen<ui::TOpenStkF>("TOpenStkF"), screen<ui::TFStockF>("TFStockF"),
                                            screen<ui::TStkChkF>("TStkChkF"), screen<ui::TSMaintF>("TSMaintF"),
                                            screen<ui::TCTablesF>("TCTablesF"), screen<ui::TKVBackF>("TKVBackF"),
+                                           screen<ui::TEInvSetF>("TEInvSetF"), screen<ui::TEInvDocsF>("TEInvDocsF"),
                                            std::pair<const char*, std::function<QDialog*(core::Session&)>>{
                                                "TDbLoginF", [](core::Session&) -> QDialog* {
                                                    return new ui::TDbLoginF(QStringLiteral("db.local/3050"));
@@ -308,6 +312,7 @@ TEST_F(MenuRobustness, EveryMenuCommandUnderRandomKeys)
     const int before = ui::KvApplication::escapedExceptions();
     const QString here = QDir::currentPath();
     QDir::setCurrent(test::freshDir(QStringLiteral("storm"))); // as above: typed relative folders
+    qputenv("KV_BACKUP_DIR", test::freshDir(QStringLiteral("backups")).toUtf8());
     const int perCommand = std::max(40, keysPerScreen() / 10);
     QElapsedTimer t;
     t.start();

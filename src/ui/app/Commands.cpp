@@ -6,6 +6,7 @@
 #include "ui/core/SUsers.h"
 #include "ui/admin/Backup.h"
 #include "ui/admin/Branch.h"
+#include "ui/admin/EInvoice.h"
 #include "ui/documents/OpeningStock.h"
 #include "ui/documents/StockCount.h"
 #include "ui/admin/FirmInfo.h"
@@ -63,6 +64,7 @@ void about(TSMainF& w) { w.showAbout(); }
 const char* const vatMenu = "ضريبة القيمة المضافة";
 const char* const salesmanMenu = "حـركـة مبيـعـات منـدوب";
 const char* const backupMenu = "الـنســخ الاحـتــيــــاطي";
+const char* const einvoiceMenu = "الفاتـورة الإلكترونيـة";
 
 const CommandDef table[] = {
     // Transactions.
@@ -139,6 +141,8 @@ const CommandDef table[] = {
     {M::Settings, "", "إخـتـيــار ســـنــة مـالـيــة", "TSelYearF", "", "", 0, {}, G::None, chooseYear},
     {M::Settings, "", "فتـح سنة مالية جديدة", "TSNewYrF", "", "", 0, Right::T10, G::Message, openScreen<TSNewYrF>},
     {M::Settings, "", "بـيـــانـــات المنــشــــــأة", "TFirmInfoF", "", "", 0, {}, G::None, openScreen<TFirmInfoF>},
+    {M::Settings, einvoiceMenu, "وحـدة التوقيع والتسجيل", "TEInvSetF", "", "", 0, {}, G::AdminOnly, openScreen<TEInvSetF>},
+    {M::Settings, einvoiceMenu, "الفواتير الإلكترونية المرسلة", "TEInvDocsF", "", "", 0, {}, G::AdminOnly, openScreen<TEInvDocsF>},
     {M::Settings, "", "إعــــدادات الـطــبــاعـة", "TPrtSetF", "", "", 0, Right::T12, G::Silent, openScreen<TPrtSetF>},
     {M::Settings, "", "إعـــــدادات الـنـظــــــام", "TBranchF", "", "", 0, {}, G::None, openScreen<TBranchF>},
     {M::Settings, "", "حــــــول الــبـرنــــــامـــج", "About", "", "", 0, {}, G::None, about},

@@ -1,4 +1,6 @@
 #include "ui/documents/QtyRet.h"
+#include "documents/EInvoicing.h"
+#include "ui/common/Busy.h"
 
 #include "core/Rights.h"
 #include "db/Connection.h"
@@ -421,6 +423,10 @@ void TQtyRetF::clientInfo()
 void TQtyRetF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
+    if (const QString why = documents::printRefusal(s_, documents::returnKind(), shown_->header.INVRET); !why.isEmpty()) {
+        showWarning(this, why);
+        return;
+    }
     documents::stampReturnTime(s_, *shown_);
     LblTime->setText(shown_->header.TRTIME.toString(QStringLiteral("hh:mm:ss")));
     printOrPreview(this, documents::layoutReturnVoucher(s_, *shown_));
@@ -428,7 +434,20 @@ void TQtyRetF::printDocument()
 
 void TQtyRetF::afterSave()
 {
-    if (askYesNo(this, documents::text::askPrint())) printDocument();
+    // A standard (B2B) credit note goes to the authority for clearance before it is printed.
+    const int number = flow_.shown();
+    bool printable = true;
+    if (!documents::printRefusal(s_, documents::returnKind(), number).isEmpty()) {
+        {
+            BusyScope busy(this);
+            documents::sendNow(s_, documents::returnKind(), number);
+        }
+        if (const QString why = documents::printRefusal(s_, documents::returnKind(), number); !why.isEmpty()) {
+            showWarning(this, why);
+            printable = false;
+        }
+    }
+    if (printable && askYesNo(this, documents::text::askPrint())) printDocument();
     // A return against last year's invoice closes the screen.
     if (closeAfterSave_) {
         closeAfterSave_ = false;

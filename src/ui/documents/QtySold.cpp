@@ -1,4 +1,5 @@
 #include "ui/documents/QtySold.h"
+#include "documents/EInvoicing.h"
 
 #include "core/Rights.h"
 #include "db/Connection.h"
@@ -6,6 +7,7 @@
 #include "masters/Accounts.h"
 #include "masters/Items.h"
 #include "masters/Salesmen.h"
+#include "ui/common/Busy.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/EnterMovesNext.h"
 #include "ui/common/Format.h"
@@ -192,6 +194,9 @@ void TQtySoldF::buildHeader()
     g->addWidget(pair(LblTaxCode, LblAddTax), 4, 1, 1, 2, Qt::AlignRight);
     g->addWidget(caption("تاريخ التوريد"), 4, 4);
     g->addWidget(DBEDelDate, 4, 5);
+    LblEInv = new QLabel(this);
+    LblEInv->setObjectName(QStringLiteral("LblEInv"));
+    g->addWidget(LblEInv, 4, 6, 1, 2);
     body->addLayout(g);
 
     masters_ui::onLeave(DBEAcctNo, [this] { accountEntered(); });
@@ -469,6 +474,7 @@ void TQtySoldF::showDocument(int number)
     shown_.reset();
     if (number > 0) shown_ = documents::loadSavedInvoice(s_, number);
     if (!shown_) {
+        LblEInv->clear();
         showHeader(SalesHeader{}, {}, {}, Money());
         DBEInvSel->clear();
         showLines({});
@@ -484,6 +490,8 @@ void TQtySoldF::showDocument(int number)
     for (const documents::PrintedLine& p : shown_->lines) lines.append(p.line);
     showLines(lines, &shown_->lines);
     showHeaderTotals(h, prev, shown_->unitCount());
+    const std::optional<QString> state = documents::signedState(s_, documents::salesKind(), number);
+    LblEInv->setText(state ? QStringLiteral("الفاتورة الإلكترونية: ") + documents::stateText(*state) : QString());
 }
 
 bool TQtySoldF::blinking() const { return blink_->isActive(); }
@@ -545,6 +553,19 @@ void TQtySoldF::endEntry()
 
 void TQtySoldF::afterSave()
 {
+    // A standard (B2B) electronic invoice goes to the authority for clearance before it is printed.
+    const int number = flow_.shown();
+    if (!documents::printRefusal(s_, documents::salesKind(), number).isEmpty()) {
+        {
+            BusyScope busy(this);
+            documents::sendNow(s_, documents::salesKind(), number);
+        }
+        showDocument(number);
+        if (const QString why = documents::printRefusal(s_, documents::salesKind(), number); !why.isEmpty()) {
+            showWarning(this, why);
+            return;
+        }
+    }
     if (askYesNo(this, documents::text::askPrintInvoice())) printDocument();
 }
 
@@ -792,6 +813,10 @@ void TQtySoldF::clientInfo()
 void TQtySoldF::addTaxCode()
 {
     if (inv_ || !shown_ || !documents::canAddBuyerTaxCode(s_, shown_->header.INVSEL)) return;
+    if (documents::signedState(s_, documents::salesKind(), shown_->header.INVSEL)) {
+        showOutcome(Outcome::stop(documents::text::signedIsFinal(), QStringLiteral("TAXCODE")));
+        return;
+    }
     TTrnSrchF prompt(this);
     prompt.setWindowTitle(documents::text::enterTaxCode());
     prompt.exec();
@@ -805,6 +830,10 @@ void TQtySoldF::addTaxCode()
 
 void TQtySoldF::armRepair()
 {
+    if (shown_ && documents::signedState(s_, documents::salesKind(), shown_->header.INVSEL)) {
+        showOutcome(Outcome::stop(documents::text::signedIsFinal(), QString()));
+        return;
+    }
     repairArmed_ = true;
     CBRepair->setChecked(true);
 }
@@ -872,6 +901,10 @@ void TQtySoldF::openItemFile()
 void TQtySoldF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
+    if (const QString why = documents::printRefusal(s_, documents::salesKind(), shown_->header.INVSEL); !why.isEmpty()) {
+        showWarning(this, why);
+        return;
+    }
     const std::optional<tools::Document> doc = documents::layoutInvoice(s_, *shown_, CBNote->isChecked());
     if (!doc) return;
     printOrPreview(this, *doc);

@@ -54,6 +54,7 @@ public:
     QLabel* LblTaxCode = nullptr;
     ClickableLabel* LblAddTax = nullptr; // "+": a VAT number for the shown invoice
     QLabel* LblPrevBal = nullptr;
+    QLabel* LblEInv = nullptr; // the electronic copy's state
     QLabel* LblCrLimit = nullptr;
     // Grid and the current line's panel.
     EntryGrid* Grid = nullptr;

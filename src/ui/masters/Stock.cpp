@@ -220,6 +220,14 @@ void TStockF::buildCard(QWidget* page)
     DBEEDate->setLayoutDirection(Qt::LeftToRight);
     DBEEDate->setAlignment(Qt::AlignRight);
     pair(QStringLiteral("الموقع بالمستودع"), DBELocation, QStringLiteral("إنـتهـاء الصـلاحـيـة"), DBEEDate);
+    // The VAT category on electronic invoices (S, Z, E, O) and the reason code of a 0 % one.
+    DBEVatCat = field(numberEdit(page, QStringLiteral("DBEVatCat"), 1), QStringLiteral("VATCAT"));
+    DBEVatCat->setLayoutDirection(Qt::LeftToRight);
+    DBEVatCat->setToolTip(QStringLiteral("S خاضع بالنسبة الأساسية، Z نسبة صفرية، E معفى، O خارج النطاق"));
+    DBEVatExc = field(numberEdit(page, QStringLiteral("DBEVatExc"), 20), QStringLiteral("VATEXC"));
+    DBEVatExc->setLayoutDirection(Qt::LeftToRight);
+    DBEVatExc->setToolTip(QStringLiteral("VATEX-SA-..."));
+    pair(QStringLiteral("فئة الضريبة"), DBEVatCat, QStringLiteral("رمز سبب الإعفاء"), DBEVatExc);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -383,6 +391,8 @@ void TStockF::showItem(const masters::Item& it)
     DBEMinStock->setText(QString::number(it.MINSTOCK));
     DBEMarkup->setText(money(it.MARKUP));
     DBELocation->setText(it.LOCATION);
+    DBEVatCat->setText(it.VATCAT);
+    DBEVatExc->setText(it.VATEXC);
     DBEEDate->setText(mode_ == Mode::Browse ? formatDate(it.EDATE) : formatTypedDate(it.EDATE));
     DBEUCost->setText(money(it.UCOST));
 
@@ -549,6 +559,8 @@ std::optional<masters::Item> TStockF::collect()
     it.SUBUNIT = DBESubUnit->text();
     it.SUBUNITE = DBESubUnitE->text();
     it.LOCATION = DBELocation->text();
+    it.VATCAT = DBEVatCat->text().trimmed().toUpper();
+    it.VATEXC = DBEVatExc->text().trimmed().toUpper();
     return it;
 }
 

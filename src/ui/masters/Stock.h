@@ -77,6 +77,7 @@ public:
     QLineEdit *DBEUnit = nullptr, *DBEUnitE = nullptr, *DBESubUnit = nullptr, *DBESubUnitE = nullptr;
     QLineEdit *DBEQUnits = nullptr, *DBEUPrice = nullptr, *DBEUPrice2 = nullptr, *DBEUPriceC = nullptr,
               *DBEUPrice2C = nullptr, *DBEMinStock = nullptr, *DBEMarkup = nullptr, *DBELocation = nullptr,
+              *DBEVatCat = nullptr, *DBEVatExc = nullptr,
               *DBEEDate = nullptr, *DBEUCost = nullptr;
     QComboBox* DBLCArtNo = nullptr;
     QLabel *LblLast = nullptr, *LblLastNo = nullptr, *LblUCost = nullptr, *LblMarkup = nullptr;
