@@ -94,7 +94,7 @@ int status(const Args& args, Io& io)
         io.out << ", certificate " << (unit->testCertificate ? "(test) " : "") << "valid until "
                << unit->certificateExpiry.toString(QStringLiteral("yyyy-MM-dd"));
     io.out << ", counter " << unit->icv << '\n';
-    const auto docs = einvoice::listDocuments(tr, args.has(QStringLiteral("pending")));
+    const auto docs = einvoice::listDocuments(tr, args.has(QStringLiteral("pending")), 0, false);
     tr.commit();
     for (const einvoice::StoredDocument& d : docs) {
         io.out << d.year << ' ' << d.kind << ' ' << d.number << " ICV " << d.icv << ' ' << d.status

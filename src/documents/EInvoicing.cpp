@@ -198,7 +198,7 @@ std::optional<einvoice::StoredDocument> stored(const core::Session& s, const QSt
     if (!s.FirmDB || !s.FirmDB->isOpen()) return std::nullopt;
     try {
         db::Transaction tr(*s.FirmDB);
-        auto d = einvoice::findDocument(tr, s.CurrYr.trimmed(), kind, number);
+        auto d = einvoice::findSummary(tr, s.CurrYr.trimmed(), kind, number);
         tr.commit();
         return d;
     } catch (const db::DbError& e) {

@@ -57,8 +57,10 @@ StoredDocument documentFrom(db::Query& q)
     d.hash = q.text(QStringLiteral("IHASH"));
     d.pih = q.text(QStringLiteral("PIH"));
     d.qr = q.text(QStringLiteral("QR"));
-    d.xml = q.blob(QStringLiteral("XML"));
-    d.clearedXml = q.blob(QStringLiteral("CLEARED"));
+    if (q.columnIndex(QStringLiteral("XML")) >= 0) {
+        d.xml = q.blob(QStringLiteral("XML"));
+        d.clearedXml = q.blob(QStringLiteral("CLEARED"));
+    }
     d.status = q.text(QStringLiteral("STATUS"));
     d.messages = QString::fromUtf8(q.blob(QStringLiteral("MESSAGES")));
     d.tries = int(q.integer(QStringLiteral("TRIES")));
@@ -194,11 +196,37 @@ std::optional<StoredDocument> findDocument(db::Transaction& main, const QString&
     return documentFrom(q);
 }
 
-QList<StoredDocument> listDocuments(db::Transaction& main, bool pendingOnly, int limit)
+std::optional<StoredDocument> findSummary(db::Transaction& main, const QString& year, const QString& kind, int number)
 {
-    const QString sql = QStringLiteral("select %1 %2 from EINVDOC %3 order by ICV")
-                            .arg(limit > 0 ? QStringLiteral("first %1").arg(limit) : QString(), kDocColumns,
-                                 pendingOnly ? QStringLiteral("where STATUS = 'PENDING'") : QString());
+    db::Query q(main, QStringLiteral("select ICV, UUID, SIMPL, TESTDOC, IHASH, PIH, QR, STATUS, MESSAGES, TRIES from EINVDOC"
+                                     " where FYEAR = :FYEAR and KIND = :KIND and DOCNO = :DOCNO"));
+    q.bind(QStringLiteral("FYEAR"), year).bind(QStringLiteral("KIND"), kind).bind(QStringLiteral("DOCNO"), number);
+    q.execute();
+    if (!q.next()) return std::nullopt;
+    StoredDocument d;
+    d.year = year;
+    d.kind = kind;
+    d.number = number;
+    d.icv = q.integer(QStringLiteral("ICV"));
+    d.uuid = q.text(QStringLiteral("UUID"));
+    d.simplified = q.text(QStringLiteral("SIMPL")).trimmed() == QLatin1String("T");
+    d.test = q.text(QStringLiteral("TESTDOC")).trimmed() == QLatin1String("T");
+    d.hash = q.text(QStringLiteral("IHASH"));
+    d.pih = q.text(QStringLiteral("PIH"));
+    d.qr = q.text(QStringLiteral("QR"));
+    d.status = q.text(QStringLiteral("STATUS"));
+    d.messages = QString::fromUtf8(q.blob(QStringLiteral("MESSAGES")));
+    d.tries = int(q.integer(QStringLiteral("TRIES")));
+    return d;
+}
+
+QList<StoredDocument> listDocuments(db::Transaction& main, bool pendingOnly, int limit, bool withXml)
+{
+    const QString columns = withXml ? kDocColumns : QString(kDocColumns).replace(QStringLiteral("XML, CLEARED, "), QString());
+    const QString where = pendingOnly ? QStringLiteral("where STATUS = 'PENDING'") : QString();
+    const QString sql = limit > 0 ? QStringLiteral("select * from (select first %1 %2 from EINVDOC %3 order by ICV desc) order by ICV")
+                                        .arg(limit).arg(columns, where)
+                                  : QStringLiteral("select %1 from EINVDOC %2 order by ICV").arg(columns, where);
     db::Query q(main, sql);
     q.execute();
     QList<StoredDocument> out;

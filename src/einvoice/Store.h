@@ -106,6 +106,10 @@ struct StoredDocument {
 void recordDocument(db::Transaction& main, const StoredDocument& d);
 
 std::optional<StoredDocument> findDocument(db::Transaction& main, const QString& year, const QString& kind, int number);
-QList<StoredDocument> listDocuments(db::Transaction& main, bool pendingOnly, int limit = 0);
+// The same without the XML (state, type, QR, messages): what a print or a screen needs.
+std::optional<StoredDocument> findSummary(db::Transaction& main, const QString& year, const QString& kind, int number);
+// The documents in counter order; `limit` > 0: the newest that many. Without `withXml` their XML
+// is left unread (a year's documents are megabytes of it).
+QList<StoredDocument> listDocuments(db::Transaction& main, bool pendingOnly, int limit = 0, bool withXml = true);
 
 } // namespace kv::einvoice

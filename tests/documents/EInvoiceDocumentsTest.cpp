@@ -215,6 +215,16 @@ TEST_F(EInvoiceDocs, ASignedInvoiceIsFinalAndAReturnCorrectsIt)
     EXPECT_FALSE(xmlText(cn.xml, "//cac:PaymentMeans/cbc:InstructionNote").isEmpty());
     EXPECT_EQ(xmlText(cn.xml, "/inv:Invoice/cac:TaxTotal/cbc:TaxAmount"),
               value(QStringLiteral("select VTAX from TRANS4 where INVRET = %1").arg(rr.number)));
+
+    // A return of the invoice saved before signing was on works as well, and is signed.
+    documents::ReturnVoucher back(*session);
+    ASSERT_TRUE(back.linkInvoice(old).ok);
+    ASSERT_TRUE(back.setReturnedQuantity(0, qty("1")).ok);
+    ASSERT_TRUE(back.checkSave().ok);
+    documents::ReturnVoucherWriter bw(*session, back);
+    const documents::SaveResult br = documents::saveDocument(*session, documents::returnVoucherKind(), bw);
+    ASSERT_TRUE(br.ok()) << br.message.toStdString();
+    EXPECT_EQ(xmlText(stored(documents::returnKind(), br.number).xml, "//cac:BillingReference//cbc:ID"), QString::number(old));
 }
 
 // The queue against a stand-in for the authority: each answer leaves the state it stands for,
@@ -279,4 +289,65 @@ TEST_F(EInvoiceDocs, SendingTheQueueFollowsTheAuthoritysAnswers)
     EXPECT_EQ(sent.size(), 6);
     EXPECT_TRUE(mock.problems().isEmpty()) << mock.problems().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(einvoice::sendPending(*session->FirmDB, o).lines.isEmpty());
+}
+
+// Onboarding against the stand-in: the compliance certificate for the unit's request, the four
+// compliance checks signed with it, then the production certificate, which signs from then on; a
+// renewal replaces it. Without an answer the unit stays at its step and a later run goes on.
+TEST_F(EInvoiceDocs, OnboardingFetchesTheCertificatesAndPassesTheChecks)
+{
+    const std::optional<einvoice::Unit> before = einvoice::loadUnit(*session->FirmDB);
+    ASSERT_TRUE(before);
+    einvoice::SetupOptions o;
+    o.unitName = QStringLiteral("Onboarded-Unit");
+    o.serial = QStringLiteral("O-1");
+    o.environment = einvoice::Environment::Simulation;
+    ASSERT_TRUE(einvoice::setupUnit(*session, o).ok);
+    EXPECT_FALSE(documents::signsDocuments(*session)); // a new key signs nothing until onboarded
+
+    // No authority to answer: nothing changes.
+    const einvoice::StepResult away = einvoice::onboardUnit(*session, QStringLiteral("123456"), QStringLiteral("http://127.0.0.1:9/x"));
+    EXPECT_FALSE(away.ok);
+    EXPECT_EQ(einvoice::loadUnit(*session->FirmDB)->state, einvoice::onboarding::keyMade);
+
+    test::MockAuthority mock(QStringLiteral("-"), QStringLiteral("-"));
+    mock.onboarding(true);
+    mock.script({test::MockAnswer{200, test::MockAuthority::reported()}});
+    const einvoice::StepResult r = einvoice::onboardUnit(*session, QStringLiteral("123456"), mock.url());
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << ' ' << r.details.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(mock.problems().isEmpty()) << mock.problems().join(QLatin1Char('\n')).toStdString();
+    const QList<test::MockRequest> calls = mock.requests();
+    ASSERT_EQ(calls.size(), 6);
+    EXPECT_TRUE(calls[0].path.endsWith(QLatin1String("/compliance")));
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(calls[i].path.endsWith(QLatin1String("/compliance/invoices")));
+        EXPECT_TRUE(einvoice::verify(calls[i].xml).isEmpty()) << einvoice::verify(calls[i].xml).join(QLatin1Char('\n')).toStdString();
+    }
+    const QSet<QString> types{xmlText(calls[1].xml, "/inv:Invoice/cbc:InvoiceTypeCode") + xmlText(calls[1].xml, "/inv:Invoice/cbc:InvoiceTypeCode/@name"),
+                              xmlText(calls[2].xml, "/inv:Invoice/cbc:InvoiceTypeCode") + xmlText(calls[2].xml, "/inv:Invoice/cbc:InvoiceTypeCode/@name"),
+                              xmlText(calls[3].xml, "/inv:Invoice/cbc:InvoiceTypeCode") + xmlText(calls[3].xml, "/inv:Invoice/cbc:InvoiceTypeCode/@name"),
+                              xmlText(calls[4].xml, "/inv:Invoice/cbc:InvoiceTypeCode") + xmlText(calls[4].xml, "/inv:Invoice/cbc:InvoiceTypeCode/@name")};
+    EXPECT_EQ(types, (QSet<QString>{QStringLiteral("3880100000"), QStringLiteral("3810100000"), QStringLiteral("3880200000"),
+                                    QStringLiteral("3810200000")}));
+    EXPECT_TRUE(calls[5].path.endsWith(QLatin1String("/production/csids")));
+
+    const std::optional<einvoice::Unit> u = einvoice::loadUnit(*session->FirmDB);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->state, einvoice::onboarding::production);
+    EXPECT_TRUE(u->phase2);
+    EXPECT_FALSE(u->testCertificate);
+    EXPECT_EQ(einvoice::readCertificate(u->certificate.toLatin1()).serialNumber, mock.issuedSerials().value(1));
+    EXPECT_TRUE(u->certificateExpiry.isValid());
+    // The production certificate signs the next invoice.
+    const documents::SaveResult saved = sell(QStringLiteral("120005"), {typed("10006", 1, "1")});
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    const einvoice::StoredDocument d = stored(documents::salesKind(), saved.number);
+    EXPECT_TRUE(einvoice::verify(d.xml).isEmpty());
+    EXPECT_FALSE(d.test);
+    EXPECT_EQ(xmlText(d.xml, "//ds:X509SerialNumber"), mock.issuedSerials().value(1));
+    EXPECT_EQ(xmlText(d.xml, "//ds:X509IssuerName"), QStringLiteral("CN=Stand-in Issuing CA, DC=gov, DC=local"));
+
+    // The renewal.
+    const einvoice::StepResult renewed = einvoice::renewUnit(*session, QStringLiteral("654321"), mock.url());
+    EXPECT_TRUE(renewed.ok) << renewed.message.toStdString();
 }

@@ -7,8 +7,47 @@
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 namespace kv::test {
+
+namespace {
+
+// A certificate for the request's key, signed by the stand-in's authority key.
+QByteArray issueFor(const QByteArray& csrPem, EVP_PKEY* ca, int serial)
+{
+    BIO* b = BIO_new_mem_buf(csrPem.constData(), int(csrPem.size()));
+    X509_REQ* req = PEM_read_bio_X509_REQ(b, nullptr, nullptr, nullptr);
+    BIO_free(b);
+    if (!req) return {};
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 4000 + serial);
+    X509_set_subject_name(x, X509_REQ_get_subject_name(req));
+    X509_NAME* issuer = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(issuer, "DC", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("local"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(issuer, "DC", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("gov"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(issuer, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Stand-in Issuing CA"), -1, -1, 0);
+    X509_set_issuer_name(x, issuer);
+    X509_NAME_free(issuer);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 365L * 24 * 3600);
+    EVP_PKEY* key = X509_REQ_get_pubkey(req);
+    X509_set_pubkey(x, key);
+    EVP_PKEY_free(key);
+    X509_sign(x, ca, EVP_sha256());
+    unsigned char* out = nullptr;
+    const int n = i2d_X509(x, &out);
+    QByteArray der(reinterpret_cast<const char*>(out), n);
+    OPENSSL_free(out);
+    X509_free(x);
+    X509_REQ_free(req);
+    return der;
+}
+
+} // namespace
 
 struct MockAuthority::Impl {
     QString token, secret;
@@ -18,9 +57,22 @@ struct MockAuthority::Impl {
     QList<MockRequest> requests;
     QStringList problems;
     quint16 port = 0;
+    bool onboarding = false;
+    QList<QPair<QString, QString>> credentials; // token and secret pairs issued (or given)
+    QStringList serials;
+    QByteArray lastCsr;
+    EVP_PKEY* caKey = nullptr;
     QThread thread;
     QObject* worker = nullptr;    // lives in `thread`, as the server does
     QTcpServer* server = nullptr;
+
+    QByteArray issue(const QByteArray& csr)
+    {
+        if (!caKey) caKey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "secp256k1");
+        QMutexLocker lock(&mutex);
+        serials << QString::number(4000 + serials.size());
+        return issueFor(csr, caKey, int(serials.size()) - 1);
+    }
 
     MockAnswer take()
     {
@@ -44,9 +96,15 @@ struct MockAuthority::Impl {
         r.path = QString::fromLatin1(first.value(1));
         QStringList wrong;
         if (headers.value("accept-version") != "V2") wrong << r.path + QStringLiteral(": Accept-Version is not V2");
-        const bool onboarding = r.path.endsWith(QLatin1String("/compliance"));
-        if (!onboarding && headers.value("authorization") != "Basic " + (token + QLatin1Char(':') + secret).toUtf8().toBase64())
-            wrong << r.path + QStringLiteral(": wrong authorisation");
+        const bool otpCall = r.path.endsWith(QLatin1String("/compliance"));
+        bool authorised = false;
+        {
+            QMutexLocker lock(&mutex);
+            for (const auto& [t, sec] : credentials)
+                if (headers.value("authorization") == "Basic " + (t + QLatin1Char(':') + sec).toUtf8().toBase64()) authorised = true;
+        }
+        if (!otpCall && !authorised) wrong << r.path + QStringLiteral(": wrong authorisation");
+        if (otpCall && headers.value("otp").isEmpty()) wrong << r.path + QStringLiteral(": no OTP");
         const QJsonObject json = QJsonDocument::fromJson(body).object();
         if (json.contains(QStringLiteral("invoice"))) {
             r.uuid = json.value(QStringLiteral("uuid")).toString();
@@ -62,6 +120,28 @@ struct MockAuthority::Impl {
             }
             if (r.path.contains(QLatin1String("clearance")) && headers.value("clearance-status") != "1")
                 wrong << r.path + QStringLiteral(": Clearance-Status is not 1");
+        }
+        if (onboarding && (otpCall || r.path.endsWith(QLatin1String("/production/csids")))) {
+            QByteArray csr = otpCall ? QByteArray::fromBase64(json.value(QStringLiteral("csr")).toString().toLatin1()) : lastCsr;
+            if (otpCall) lastCsr = csr;
+            const QByteArray der = issue(csr);
+            const QString token = QString::fromLatin1(der.toBase64().toBase64());
+            const QString sec = QStringLiteral("secret-%1").arg(serials.size());
+            {
+                QMutexLocker lock(&mutex);
+                credentials.append({token, sec});
+                requests.append(r);
+                problems << wrong;
+            }
+            QJsonObject o{{QStringLiteral("requestID"), 1234567890123LL + serials.size()},
+                          {QStringLiteral("dispositionMessage"), QStringLiteral("ISSUED")},
+                          {QStringLiteral("binarySecurityToken"), token},
+                          {QStringLiteral("secret"), sec}};
+            const QByteArray b = QJsonDocument(o).toJson(QJsonDocument::Compact);
+            sock->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(b.size())
+                        + "\r\nConnection: close\r\n\r\n" + b);
+            sock->disconnectFromHost();
+            return;
         }
         MockAnswer a = take();
         {
@@ -86,6 +166,7 @@ MockAuthority::MockAuthority(QString token, QString secret) : d(std::make_unique
     guiApp(); // the client's requests and this server's thread run event loops, which need an application
     d->token = std::move(token);
     d->secret = std::move(secret);
+    d->credentials.append({d->token, d->secret});
     QSemaphore ready;
     d->thread.start();
     // The server is made in the thread that serves it.
@@ -132,6 +213,19 @@ MockAuthority::~MockAuthority()
     done.acquire();
     d->thread.quit();
     d->thread.wait();
+    EVP_PKEY_free(d->caKey);
+}
+
+void MockAuthority::onboarding(bool on)
+{
+    QMutexLocker lock(&d->mutex);
+    d->onboarding = on;
+}
+
+QStringList MockAuthority::issuedSerials() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->serials;
 }
 
 QString MockAuthority::url() const { return QStringLiteral("http://127.0.0.1:%1/e-invoicing/mock").arg(d->port); }

@@ -44,6 +44,13 @@ public:
     // not the XML's. Empty when every request was well-formed.
     QStringList problems() const;
 
+    // Onboarding as the authority does it: /compliance issues a certificate for the request's key
+    // (signed by the stand-in's own authority) with a token and secret that the compliance checks
+    // and /production/csids then take; /production/csids issues the production certificate. The
+    // compliance checks answer from the script.
+    void onboarding(bool on);
+    QStringList issuedSerials() const;
+
     // Answers as the authority does for a document: the JSON of a clearance or a report.
     static QByteArray cleared(const QByteArray& xml, bool warnings = false);
     static QByteArray reported(bool warnings = false);

@@ -238,7 +238,7 @@ TEInvDocsF::TEInvDocsF(core::Session& session, QWidget* parent) : QDialog(parent
     buttons->addWidget(BtnExit);
     top->addLayout(buttons);
     connect(CBPending, &QCheckBox::toggled, this, guard(this, [this] { refresh(); }));
-    connect(Grid, &QTableWidget::itemSelectionChanged, this, guard(this, [this] { showSelected(); }));
+    connect(Grid, &QTableWidget::currentCellChanged, this, guard(this, [this] { showSelected(); }));
     connect(BtnSend, &QPushButton::clicked, this, guard(this, [this] { sendAll(); }));
     connect(BtnResend, &QPushButton::clicked, this, guard(this, [this] { sendSelected(); }));
     connect(BtnSaveXml, &QPushButton::clicked, this, guard(this, [this] { saveXml(); }));
@@ -250,7 +250,8 @@ TEInvDocsF::TEInvDocsF(core::Session& session, QWidget* parent) : QDialog(parent
 void TEInvDocsF::refresh()
 {
     db::Transaction tr(*s_.FirmDB);
-    const QList<einvoice::StoredDocument> docs = einvoice::listDocuments(tr, CBPending->isChecked());
+    // The newest thousand: a year's documents would be too many rows to look through here.
+    const QList<einvoice::StoredDocument> docs = einvoice::listDocuments(tr, CBPending->isChecked(), 1000, false);
     tr.commit();
     Grid->setRowCount(0);
     Grid->setRowCount(int(docs.size()));

@@ -1,4 +1,5 @@
 #include "ui/admin/FirmInfo.h"
+#include "ui/admin/EInvoice.h"
 #include "core/Session.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/EnterMovesNext.h"
@@ -115,6 +116,12 @@ TFirmInfoF::TFirmInfoF(core::Session& session, QWidget* parent)
     PicLogo2 = second;
     logos->addWidget(PicLogo2);
     logos->addStretch(1);
+    // The electronic invoice's signing unit: its certificate, environment and onboarding.
+    BtnEInvoice = new QPushButton(QStringLiteral("الفاتورة الإلكترونية..."), this);
+    BtnEInvoice->setObjectName(QStringLiteral("BtnEInvoice"));
+    BtnEInvoice->setAutoDefault(false);
+    BtnEInvoice->setEnabled(s_.isAdmin());
+    logos->addWidget(BtnEInvoice);
 
     auto* both = new QHBoxLayout;
     both->addLayout(g, 1);
@@ -132,6 +139,10 @@ TFirmInfoF::TFirmInfoF(core::Session& session, QWidget* parent)
                 if (!path.isEmpty()) loadLogo(path, true);
             }));
     connect(LblLogo, &ClickableLabel::clicked, this, guard(this, [this] { countTaxNumber(); }));
+    connect(BtnEInvoice, &QPushButton::clicked, this, guard(this, [this] {
+                TEInvSetF unit(s_, this);
+                unit.exec();
+            }));
     connect(SBSms, &QToolButton::clicked, this, guard(this, [this] {
                 TSmsProvF sms(s_, this);
                 sms.exec();

@@ -28,6 +28,7 @@ public:
     QLabel* LblOtherId = nullptr;
     QPushButton* BtnAdd = nullptr;
     QPushButton* BtnClear = nullptr;
+    QPushButton* BtnEInvoice = nullptr; // the signing unit's screen (TEInvSetF)
     QToolButton* SBSms = nullptr;
 
     // Loads a picture file into LOGO3 (Add) or LOGO2 while editing; false (with the message)
