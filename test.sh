@@ -43,6 +43,8 @@ mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"
 
 ctest --test-dir build --output-on-failure --no-tests=error -j2
+echo "test.sh: tests done ($((SECONDS - started)) s so far); the packages"
+scripts/package.sh --check build
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (KV_SANITIZERS=0 skips
 # them). A report from either ends its test with a failure. Leak reports are off: the database

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-core xvfb xauth
   libqrencode-dev libzxing-dev libxlsxwriter-dev zlib1g-dev libcairo2-dev libpango1.0-dev poppler-utils unzip libssl-dev libxml2-dev libxml2-utils
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

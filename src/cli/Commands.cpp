@@ -246,6 +246,36 @@ const std::vector<Command>& commands() {
           {QStringLiteral("out"), QStringLiteral("FILE"), QStringLiteral("where the XML is written")},
           {QStringLiteral("pending"), QString(), QStringLiteral("only the documents still to send")}},
          true, runEInvoice},
+        {QStringLiteral("server"), QStringLiteral("setup|enable-upkeep|upkeep|status ..."),
+         QStringLiteral("set up a firm's server, switch on and run its scheduled upkeep"),
+         QStringLiteral(
+             "On the firm's server, as root (the kordavan-server package installs kvadmin in /usr/sbin):\n"
+             "  setup --data DIR [--firm NAME] [--host NAME]\n"
+             "      checks that the Firebird server answers and whom it answers, makes DIR (and the backup\n"
+             "      folder) for the server's user, makes the firm's database user and databases (as init\n"
+             "      --server does, with the administrator's login from ISC_USER/ISC_PASSWORD or Debian's\n"
+             "      /etc/firebird/3.0/SYSDBA.password), writes AcDb.txt and AcDbUser.txt for the\n"
+             "      workstations (under /etc/kordavan/firms/<DIR's name>, or --out DIR; --host names the\n"
+             "      server as the workstations reach it), and prints what is left to do by hand (the\n"
+             "      firewall rule, DatabaseAccess), with the exact commands. Run again, it changes nothing.\n"
+             "  enable-upkeep --data DIR\n"
+             "      writes /etc/kordavan/upkeep.env and enables the kordavan-backup (nightly) and\n"
+             "      kordavan-einvoice (every 15 minutes) timers\n"
+             "  upkeep backup [--date YYYY-MM-DD]\n"
+             "      every database into $KV_BACKUP_DIR/nightly/<date>, each file restored and checked, the\n"
+             "      week's first copy kept in weekly/<year>-W<week>; the newest 7 nightly and 4 weekly\n"
+             "      copies are kept. One line on standard output, or on standard error and exit status 1\n"
+             "      on a failure, which the administrator is also told at the next login\n"
+             "  upkeep send                          the pending electronic invoices (when signing)\n"
+             "  status                               each job's last run and last good one"),
+         {{QStringLiteral("firm"), QStringLiteral("NAME"), QStringLiteral("the firm's name")},
+          {QStringLiteral("host"), QStringLiteral("NAME"), QStringLiteral("the server as the workstations reach it (default: this machine's name)")},
+          {QStringLiteral("owner"), QStringLiteral("USER"), QStringLiteral("the database server's user (default firebird)")},
+          {QStringLiteral("firebird-conf"), QStringLiteral("FILE"), QStringLiteral("the server's firebird.conf")},
+          {QStringLiteral("out"), QStringLiteral("DIR"), QStringLiteral("where the workstations' files are written")},
+          {QStringLiteral("backup-dir"), QStringLiteral("DIR"), QStringLiteral("the server's backup folder for the firm")},
+          {QStringLiteral("date"), QStringLiteral("DATE"), QStringLiteral("the day a backup is filed under")}},
+         true, runServer},
     };
     return list;
 }
@@ -309,6 +339,45 @@ void printHelp(QTextStream& s) {
     s << "\nExit status: 0 success, 1 failure, 2 wrong usage.\n";
 }
 
+// A text as troff reads it: backslashes doubled, a leading dot or quote guarded, hyphens as such.
+QString roff(QString t) {
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    t.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.startsWith(QLatin1Char('.')) || l.startsWith(QLatin1Char('\''))) l.prepend(QStringLiteral("\\&"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The manual page, made from the same table as the help (section 1 for the workstations' package,
+// 8 for the server's).
+void printManPage(QTextStream& s, int section) {
+    s << ".TH KVADMIN " << section << " \"2026\" \"Kordavan Stock Control 3.0\" \"Kordavan Stock Control\"\n"
+      << ".SH NAME\nkvadmin \\- administration of the stock\\-control data folders\n"
+      << ".SH SYNOPSIS\n.B kvadmin\n.I COMMAND\n[\\fIARGUMENTS\\fR] [\\fIOPTIONS\\fR]\n"
+      << ".SH DESCRIPTION\nkvadmin does from a terminal or a script what the program's screens do: it makes data\n"
+         "folders, imports and exports, prints, runs reports, posts, maintains, backs up, opens fiscal years,\n"
+         "signs and sends electronic invoices and keeps a firm's server.\n"
+      << ".SH COMMANDS\n";
+    for (const Command& c : commands()) {
+        s << ".SS \"" << roff(c.name + (c.synopsis.isEmpty() ? QString() : QLatin1Char(' ') + c.synopsis)) << "\"\n";
+        s << roff(c.summary) << ".\n.PP\n.nf\n" << roff(c.details) << "\n.fi\n";
+        for (const OptionSpec& o : c.options) {
+            s << ".TP\n.B \\-\\-" << roff(o.name) << (o.valueName.isEmpty() ? QString() : QStringLiteral(" \\fI") + o.valueName + QStringLiteral("\\fR"))
+              << '\n' << roff(o.help) << '\n';
+        }
+    }
+    s << ".SH \"DATABASE OPTIONS\"\nCommands that work on an existing data folder take:\n";
+    for (const OptionSpec& o : databaseOptions())
+        s << ".TP\n.B \\-\\-" << roff(o.name) << " \\fI" << o.valueName << "\\fR\n" << roff(o.help) << '\n';
+    s << ".PP\nWithout \\-\\-data the paths come from AcDb.txt, the file the program itself reads.\n"
+      << ".SH ENVIRONMENT\n.TP\n.B KV_CONFIG_DIR\nfolder of AcDb.txt and AcDbUser.txt\n"
+         ".TP\n.B KV_BACKUP_DIR\nthe backup folder (default ~/KVBackup)\n"
+         ".TP\n.B ISC_USER, ISC_PASSWORD\nthe database login through a server\n"
+      << ".SH \"EXIT STATUS\"\n0 success, 1 failure, 2 wrong usage.\n"
+      << ".SH \"SEE ALSO\"\n.BR kvstock (1)\n";
+}
+
 } // namespace
 
 QString flushOutput(QTextStream& s) {
@@ -331,6 +400,10 @@ int run(const QStringList& args, Io& io) {
             return 0;
         }
         if (name == QLatin1String("help")) {
+            if (args.value(1) == QLatin1String("--man")) {
+                printManPage(io.out, args.value(2) == QLatin1String("8") ? 8 : 1);
+                return 0;
+            }
             if (args.size() < 2) {
                 printHelp(io.out);
                 return 0;

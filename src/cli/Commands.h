@@ -1,5 +1,6 @@
 #pragma once
 // The kvadmin commands: one table of commands, one dispatcher.
+#include "admin/DataFolder.h"
 #include "cli/Options.h"
 #include <QStringList>
 #include <QTextStream>
@@ -32,6 +33,18 @@ int run(const QStringList& args, Io& io);
 // full disk); an empty text, or the reason.
 QString flushOutput(QTextStream& s);
 
+// A new firm's databases, as init makes them: through a server, first the firm's own database
+// user (with the server administrator's login from ISC_USER/ISC_PASSWORD or the terminal), which
+// then owns them; `lines` gets the AcDb.txt lines as the last step (a failure there undoes it all).
+// Returns the firm's database login (empty for the embedded engine). Throws CliError.
+struct NewFirm {
+    admin::InitOptions options;
+    QString dbUser, dbPassword; // empty: KV_ and the folder's name; a generated password
+    QString loginFile;          // written (mode 600) with the firm's login, never over a file
+    std::function<void(const QStringList& acDbLines)> lines;
+};
+db::Login createFirm(const NewFirm& f);
+
 // The commands.
 int runInit(const Args& args, Io& io);
 int runYears(const Args& args, Io& io);
@@ -51,5 +64,6 @@ int runRestoreCheck(const Args& args, Io& io);
 int runNewYear(const Args& args, Io& io);
 int runUsers(const Args& args, Io& io);
 int runEInvoice(const Args& args, Io& io);
+int runServer(const Args& args, Io& io);
 
 } // namespace kv::cli

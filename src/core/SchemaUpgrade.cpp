@@ -285,6 +285,7 @@ void upgradeSystemDatabase(db::Connection& main) {
         main.executeImmediate(templateStatement(QStringLiteral("UNIQUE INDEX IX_EINVDOC_DOC"), "system.sql"));
         main.executeImmediate(templateStatement(QStringLiteral("INDEX IX_EINVDOC_STATUS"), "system.sql"));
     }
+    if (!hasTable(main, "UPKEEP")) main.executeImmediate(templateStatement(QStringLiteral("TABLE UPKEEP"), "system.sql"));
 }
 
 void upgradeYearDatabase(db::Connection& year) {

@@ -1,5 +1,6 @@
 // The main window's commands: login gate, rights, function keys, close.
 #include "UiTest.h"
+#include "admin/Upkeep.h"
 
 #include "admin/Backup.h"
 #include "core/Messages.h"
@@ -290,4 +291,28 @@ TEST_F(MainWindow, AfterLogOffTheWindowNamesTheNewUser)
     EXPECT_EQ(session->UNM, other);
     EXPECT_TRUE(label->text().contains(other)) << label->text().toStdString();
     EXPECT_FALSE(label->text().contains(core::adminName()));
+}
+
+// The server's nightly backup failed: the administrator is told at the login, with the time it last
+// went well; an operator is not, and once a run went well again nobody is.
+TEST_F(MainWindow, AFailedUpkeepIsToldToTheAdministratorAtTheLogin)
+{
+    admin::recordUpkeep(*session->FirmDB, admin::job::backup(), true, QStringLiteral("backup of 3 databases"));
+    admin::recordUpkeep(*session->FirmDB, admin::job::backup(), false, QStringLiteral("gbak: disk full"));
+    {
+        ModalScript script;
+        script.then(kv::test::logInAs(core::adminName(), adminPassword())).then(ModalScript::ok());
+        ASSERT_TRUE(window->logIn());
+        ASSERT_EQ(script.seen().size(), 2u);
+        const QString text = script.seen()[1].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("فشل النسخ الاحتياطي الليلي للخادم"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("gbak: disk full")));
+        EXPECT_TRUE(text.contains(QStringLiteral("آخر تشغيل ناجح: ") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))))
+            << text.toStdString();
+    }
+    admin::recordUpkeep(*session->FirmDB, admin::job::backup(), true, QStringLiteral("backup of 3 databases"));
+    ModalScript script;
+    script.then(kv::test::logInAs(core::adminName(), adminPassword()));
+    ASSERT_TRUE(window->logIn());
+    EXPECT_EQ(script.seen().size(), 1u);
 }

@@ -218,6 +218,17 @@ CREATE TABLE EINVDOC (
 CREATE UNIQUE INDEX IX_EINVDOC_DOC ON EINVDOC (FYEAR, KIND, DOCNO);
 CREATE INDEX IX_EINVDOC_STATUS ON EINVDOC (STATUS);
 
+-- The server's scheduled upkeep (the nightly backup, the electronic invoices' sending): each job's
+-- last run, whether it went well, and the last time it did, for the administrator's login to show.
+CREATE TABLE UPKEEP (
+  JOB        VARCHAR(20) NOT NULL,
+  LASTRUN    TIMESTAMP,
+  LASTOK     TIMESTAMP,
+  OK         CHAR(1),
+  MESSAGE    VARCHAR(1000),
+  CONSTRAINT PK_UPKEEP PRIMARY KEY (JOB)
+);
+
 -- Work table: the report parameters of this connection (one row is used).
 CREATE GLOBAL TEMPORARY TABLE ZGT_PARAM (
   TRNO       INTEGER,

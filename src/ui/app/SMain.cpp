@@ -15,6 +15,7 @@
 #include "ui/common/Look.h"
 #include "ui/common/MessageBox.h"
 #include "ui/core/SLogin.h"
+#include "admin/Upkeep.h"
 #include "ui/core/SelYear.h"
 #include "ui/tools/PrintOpt.h"
 
@@ -257,6 +258,11 @@ bool TSMainF::logIn()
     LblUser->setText(QStringLiteral(" User: ") + s_.UNM);
     TPrintOptF::shared().setUser(s_.UNM); // the printer this user chose last
     setCommandsEnabled(true);
+    // The administrator hears of the server's upkeep that failed (the nightly backup, the
+    // electronic invoices' sending), with the last time it went well.
+    if (s_.isAdmin() && s_.FirmDB) guarded(this, &s_, [this] {
+        if (const QString w = admin::upkeepWarning(*s_.FirmDB); !w.isEmpty()) showWarning(this, w);
+    });
     return true;
 }
 
