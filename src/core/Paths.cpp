@@ -30,6 +30,16 @@ bool isWritableDir(const QString& dir)
 
 } // namespace
 
+// A folder the system's packages install programs into: never the place of a user's files, even
+// for an administrator who may write there.
+bool isSystemProgramDir(const QString& dir)
+{
+    const QString d = QDir::cleanPath(QFileInfo(dir).canonicalFilePath().isEmpty() ? dir : QFileInfo(dir).canonicalFilePath());
+    for (const char* system : {"/usr/bin", "/usr/sbin", "/bin", "/sbin", "/usr/local/bin", "/usr/local/sbin", "/usr/lib", "/usr/libexec"})
+        if (d == QLatin1String(system) || d.startsWith(QLatin1String(system) + QLatin1Char('/'))) return true;
+    return false;
+}
+
 QString appPath()
 {
     const QString env = envDir("KV_CONFIG_DIR");
@@ -37,7 +47,7 @@ QString appPath()
         return withSlash(env);
     if (QCoreApplication::instance()) {
         const QString exeDir = QCoreApplication::applicationDirPath();
-        if (!exeDir.isEmpty() && isWritableDir(exeDir))
+        if (!exeDir.isEmpty() && isWritableDir(exeDir) && !isSystemProgramDir(exeDir))
             return withSlash(exeDir);
     }
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

@@ -5,9 +5,12 @@
 namespace kv::core {
 
 // Folder of a program-folder file (AcDb.txt, BCParam.txt): $KV_CONFIG_DIR when set; else the
-// executable's folder when writable; else the user's configuration folder ("kordavan").
-// Ends with a separator.
+// executable's folder when writable and not a system program folder (a package installs the
+// program in /usr/bin, which an administrator can write to); else the user's configuration folder
+// ("kordavan"). Ends with a separator.
 QString appPath();
+// /usr/bin, /usr/sbin, /bin, /usr/local/bin and the like (and what is below them).
+bool isSystemProgramDir(const QString& dir);
 QString programFile(const QString& fileName); // appPath() + fileName
 
 // The shared public folder (the last-user file lives here): $KV_PUBLIC_DIR, else

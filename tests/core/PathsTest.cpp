@@ -80,3 +80,15 @@ TEST(Paths, BackupFolder)
 }
 
 } // namespace
+
+// An installed program's folder is never where the user's files go, though root may write there.
+TEST(Paths, SystemProgramFoldersAreNotTheProgramFolder)
+{
+    struct Case {
+        const char* dir;
+        bool system;
+    } cases[] = {{"/usr/bin", true},       {"/usr/sbin", true},      {"/usr/local/bin", true}, {"/usr/lib/kordavan", true},
+                 {"/usr/binaries", false}, {"/opt/kordavan", false}, {"/home/a/kv", false},    {"/srv/apps/kv", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::core::isSystemProgramDir(QString::fromLatin1(c.dir)), c.system) << c.dir;
+}
