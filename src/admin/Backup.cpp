@@ -67,7 +67,9 @@ QString runTool(const core::Session& s, const QStringList& args, const BackupLog
             if (log) log(t);
         }
     };
-    while (!p.waitForFinished(200)) take(false);
+    // The log may run the event loop (a screen shows each line as it comes), where the process's
+    // end can be taken in: waitForFinished() then answers false for ever, so the state decides.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(200)) take(false);
     take(true);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return last.isEmpty() ? QStringLiteral("gbak ended with status %1").arg(p.exitCode()) : last;

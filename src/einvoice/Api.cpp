@@ -1,5 +1,6 @@
 #include "einvoice/Api.h"
 #include "einvoice/Crypto.h"
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,6 +94,8 @@ Api::Api(QString endpoint, int timeoutMs) : endpoint_(std::move(endpoint)), time
 Reply Api::call(const QByteArray& verb, const QString& path, const QJsonObject& body,
                 const QList<QPair<QByteArray, QByteArray>>& headers) const
 {
+    // The request runs in an event loop of this thread, which needs the process's application.
+    if (!QCoreApplication::instance()) throw std::logic_error("the authority's API needs a QCoreApplication");
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(endpoint_ + path)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

@@ -6,10 +6,13 @@
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "support/ServerFirm.h"
+#include "support/GuiApp.h"
 #include "support/TestDb.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -132,4 +135,35 @@ TEST(Backup, AYearOnAServer)
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("TRANS3D")));
     const admin::RestoreCheck c = admin::restoreCheck(firm->s.get(), r.files.value(0));
     EXPECT_TRUE(c.ok) << c.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A screen shows each line of the backup as it comes and lets the event loop run meanwhile; the
+// tool's end taken in there must not leave the backup waiting for it for ever. The tool here is a
+// stand-in that ends while the first line is still being shown.
+TEST(Backup, ALogThatRunsTheEventLoopDoesNotHoldTheBackupUp)
+{
+    test::guiApp();
+    const test::DataFolder f = test::makeDataFolder();
+    auto s = test::openSession(f);
+    const QString bin = test::freshDir(QStringLiteral("bin"));
+    QFile tool(bin + QStringLiteral("/gbak"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\necho 'gbak:readied database'\nsleep 0.5\necho 'gbak:closing file'\n"
+               "for last; do :; done\necho backup > \"$last\"\nexit 0\n");
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+    const QString target = test::freshDir(QStringLiteral("bk"));
+    bool waited = false;
+    const admin::BackupRun r = admin::backupCurrentYear(*s, target, [&](const QString&) {
+        if (!waited) {
+            waited = true;
+            QThread::msleep(1200); // the tool ends meanwhile
+        }
+        QCoreApplication::processEvents();
+    });
+    qputenv("PATH", path);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/AC2026.FBK")));
 }

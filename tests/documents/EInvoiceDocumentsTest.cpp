@@ -16,6 +16,7 @@
 #include "einvoice/Sender.h"
 #include "einvoice/Signer.h"
 #include "einvoice/Store.h"
+#include "support/GuiApp.h"
 #include "support/MockAuthority.h"
 #include <gtest/gtest.h>
 
@@ -306,6 +307,7 @@ TEST_F(EInvoiceDocs, OnboardingFetchesTheCertificatesAndPassesTheChecks)
     EXPECT_FALSE(documents::signsDocuments(*session)); // a new key signs nothing until onboarded
 
     // No authority to answer: nothing changes.
+    test::guiApp(); // the requests run in an event loop
     const einvoice::StepResult away = einvoice::onboardUnit(*session, QStringLiteral("123456"), QStringLiteral("http://127.0.0.1:9/x"));
     EXPECT_FALSE(away.ok);
     EXPECT_EQ(einvoice::loadUnit(*session->FirmDB)->state, einvoice::onboarding::keyMade);
