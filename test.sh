@@ -16,9 +16,13 @@ finish() {
 }
 trap finish EXIT
 
+round() { echo "test.sh: $1 ($((SECONDS - started)) s so far)"; }
+
 scripts/install-deps.sh
+round "dependencies installed"
 cmake -S . -B build -G Ninja
 ninja -C build -j2
+round "built"
 
 # Test databases are written with synchronous page writes; a memory file system keeps that fast.
 base=${TMPDIR:-/tmp}
@@ -43,16 +47,18 @@ mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"
 
 ctest --test-dir build --output-on-failure --no-tests=error -j2
-echo "test.sh: tests done ($((SECONDS - started)) s so far); the packages"
+round "tests done; the packages"
 scripts/package.sh --check build
+round "packages checked"
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (KV_SANITIZERS=0 skips
 # them). A report from either ends its test with a failure. Leak reports are off: the database
 # client keeps its plug-ins loaded until the process ends.
 if [[ "${KV_SANITIZERS:-1}" != 0 ]]; then
-  echo "test.sh: the sanitizer build ($((SECONDS - started)) s so far)"
+  round "the sanitizer build"
   cmake -S . -B build-asan -G Ninja -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF >/dev/null
   ninja -C build-asan -j2
+  round "the sanitizer build built"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure --no-tests=error -j2 --timeout 600
