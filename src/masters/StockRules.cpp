@@ -45,7 +45,11 @@ QString itemsOffTheirLinesSql()
                "union all select %5, 0, 0, 0, 0, 0, iif(coalesce(ARTNO, '') = 'LB', 1, 0), QTYIN, QTYOUT, QTYSOLD, QTYRET, ONHAND, TOTCOST, 1 "
                "from STOCK) group by K) g where ST = 1 and (CI is distinct from QI or CO is distinct from QO or CS is distinct from QS "
                "or CR is distinct from QR or CH is distinct from QI - QO - QS + QR or CV is distinct from V)")
-        .arg(sum.arg(key, QStringLiteral("QIN"), QStringLiteral(", sum(cast(QTYIN * UCOST as numeric(18,2))) as V"), QStringLiteral("TRANS1D")),
+        .arg(sum.arg(key, QStringLiteral("QIN"),
+                     QStringLiteral(", sum(iif(INVIN = 1, %1, cast(QTYIN * UCOST as numeric(18,2)))) as V")
+                         .arg(openingValueSql(QStringLiteral("UCOST"), QStringLiteral("QTYIN"), QStringLiteral("QIN"),
+                                              QStringLiteral("(select u.QUNITS from STOCK u where u.ITEMNO = TRANS1D.ITEMNO)"))),
+                     QStringLiteral("TRANS1D")),
              sum.arg(key, QStringLiteral("QOUT"), QString(), QStringLiteral("TRANS2D")),
              sum.arg(key, QStringLiteral("QSOLD"), QString(), QStringLiteral("TRANS3D")),
              sum.arg(key, QStringLiteral("QRET"), QString(), QStringLiteral("TRANS4D")), key, none);
@@ -71,6 +75,32 @@ int rebuildItemTotals(db::Transaction& tr)
                        "when matched then update set QTYIN = m.QI, QTYOUT = m.QO, QTYSOLD = m.QS, QTYRET = m.QR, "
                        "ONHAND = m.QI - m.QO - m.QS + m.QR, TOTCOST = m.V")
             .arg(itemsOffTheirLinesSql()));
+}
+
+QString openingUnitsSql(const QString& qtyIn, const QString& qin, const QString& q)
+{
+    return QStringLiteral("(CASE WHEN %3 > 0 AND CAST(%2 / %3 AS NUMERIC(18,4)) = %1 THEN %3 "
+                          "WHEN %1 > 0 THEN CAST(%2 / %1 AS NUMERIC(18,2)) ELSE 1 END)")
+        .arg(qtyIn, qin, q);
+}
+
+QString openingValueSql(const QString& cost, const QString& qtyIn, const QString& qin, const QString& q)
+{
+    return QStringLiteral("CAST(%1 * CAST(%2 AS NUMERIC(18,2)) / %3 AS NUMERIC(18,2))")
+        .arg(cost, qin, openingUnitsSql(qtyIn, qin, q));
+}
+
+Money openingUnits(Qty qtyIn, Qty qin, Qty itemUnits)
+{
+    if (itemUnits > Qty() && core::div<4>(qin, itemUnits) == qtyIn) return itemUnits.round<2>();
+    if (qtyIn > Qty()) return core::div<2>(qin, qtyIn);
+    return Money::fromInt(1);
+}
+
+Money openingValue(Price largeUnitCost, Qty qin, Money units)
+{
+    if (units <= Money()) units = Money::fromInt(1);
+    return core::div<2>(core::mul<6>(largeUnitCost, qin.round<2>()), units);
 }
 
 int rebuildAverageCosts(db::Transaction& tr)
@@ -129,19 +159,21 @@ struct Pieces {
 Pieces pieces(const StockLine& line)
 {
     Pieces p;
+    // The pack size: the line's own, or the item's.
+    const QString units = line.units ? QStringLiteral("(CASE WHEN CAST(:UNITS AS NUMERIC(18,2)) > 0 THEN CAST(:UNITS AS NUMERIC(18,2)) ELSE 1 END)")
+                                     : QString::fromLatin1(kUnits);
     p.q = line.baseQty ? QStringLiteral("CAST(:QBASE AS NUMERIC(18,2))")
                        : QStringLiteral("CAST(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN CAST(:QTY AS NUMERIC(18,4)) * %1 "
                                         "ELSE CAST(:QTY AS NUMERIC(18,4)) END AS NUMERIC(18,2))")
-                             .arg(QLatin1String(kUnits));
-    p.c = QStringLiteral("(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 / %2 ELSE %1 END)")
-              .arg(QLatin1String(kLineCost), QLatin1String(kUnits));
+                             .arg(units);
+    p.c = QStringLiteral("(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 / %2 ELSE %1 END)").arg(QLatin1String(kLineCost), units);
     // A line that carries its value knows its cost per small unit better than the card does.
     if (line.value)
         p.c = QStringLiteral("(CASE WHEN %1 <> 0 THEN CAST(:CQ AS NUMERIC(18,2)) / %1 ELSE %2 END)").arg(p.q, p.c);
     p.cq = line.value ? QStringLiteral("CAST(:CQ AS NUMERIC(18,2))")
                       : QStringLiteral("CAST(TRUNC(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 * %2 / %3 "
                                        "ELSE %1 * %2 END, 6) AS NUMERIC(18,6))")
-                            .arg(QLatin1String(kLineCost), p.q, QLatin1String(kUnits));
+                            .arg(QLatin1String(kLineCost), p.q, units);
     return p;
 }
 
@@ -255,9 +287,10 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
                 << QStringLiteral("QUNITS = ") + QLatin1String(kUnits);
         } else {
             set << add("QTYIN", q, '-') << add("ONHAND", q, '-')
-                << add("TOTCOST", line.value ? p.cq
-                                             : QStringLiteral("CAST(CAST(:QTY AS NUMERIC(18,4)) * %1 AS NUMERIC(18,2))")
-                                                   .arg(QLatin1String(kLineCost)),
+                << add("TOTCOST", line.value || line.units
+                                      ? QStringLiteral("CAST(%1 AS NUMERIC(18,2))").arg(p.cq)
+                                      : QStringLiteral("CAST(CAST(:QTY AS NUMERIC(18,4)) * %1 AS NUMERIC(18,2))")
+                                            .arg(QLatin1String(kLineCost)),
                        '-');
         }
         break;
@@ -275,6 +308,7 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
     if (usesExpiry) r.params.emplace_back(QStringLiteral("EDATE"), line.expiry);
     if (line.baseQty) r.params.emplace_back(QStringLiteral("QBASE"), line.baseQty->toDecimal());
     if (line.value) r.params.emplace_back(QStringLiteral("CQ"), line.value->toDecimal());
+    if (line.units) r.params.emplace_back(QStringLiteral("UNITS"), line.units->toDecimal());
     return r;
 }
 

@@ -78,13 +78,17 @@ struct StockLine {
     // opening balances). Without them both are derived from the item's current QUNITS.
     std::optional<core::Qty> baseQty;
     std::optional<core::Money> value;
+    // The small units in the line's large unit when the line brings its own (an opening stock
+    // row counts in the pack size it was typed with); without it, the item's QUNITS.
+    std::optional<core::Money> units;
 };
 
 // The item totals the lines give (each line's base quantity to the cent, as the saves add it),
 // rebuilt in one statement (maintenance): QTYIN = the purchase
 // lines' QIN, QTYOUT = the issue lines' QOUT, QTYSOLD = the sales lines' QSOLD (0 for an "LB"
 // item), QTYRET = the return lines' QRET, ONHAND = QTYIN - QTYOUT - QTYSOLD + QTYRET, TOTCOST =
-// the purchase lines' values (QTYIN x UCOST, each rounded to the cent); an item without lines
+// the purchase lines' values (QTYIN x UCOST, each rounded to the cent; an opening stock line's
+// by openingValue); an item without lines
 // gets zeros, and a QUNITS of 0 becomes 1 first. Returns the number of items that changed.
 int rebuildItemTotals(db::Transaction& tr);
 // The items whose figures differ from what rebuildItemTotals would give, by number.
@@ -93,6 +97,16 @@ QStringList itemsOffTheirLines(db::Transaction& tr);
 // cost / sum of QIN over all, rounded once to the cent. Items without a costed purchase keep
 // their cost. Returns the number of items whose cost changed.
 int rebuildAverageCosts(db::Transaction& tr);
+
+// The value an opening stock line (purchase invoice 1) brings: its large unit's cost times its
+// base quantity divided by its pack size, rounded once to the cent. The line keeps its quantity in
+// large units (QTYIN, four decimals) but not its pack size: it is the item's QUNITS when that gives
+// the line's QTYIN again, else QIN / QTYIN. As SQL over expressions for the line's UCOST, QTYIN
+// and QIN and its item's QUNITS, and in C++.
+QString openingUnitsSql(const QString& qtyIn, const QString& qin, const QString& itemUnits);
+QString openingValueSql(const QString& cost, const QString& qtyIn, const QString& qin, const QString& itemUnits);
+core::Money openingUnits(core::Qty qtyIn, core::Qty qin, core::Qty itemUnits);
+core::Money openingValue(core::Price largeUnitCost, core::Qty qin, core::Money units);
 
 // Applies the effect of one line. Returns true when the item exists and was updated, false when
 // nothing changed (no such item, or an "LB" item on a sales invoice). Throws db::DbError on a
