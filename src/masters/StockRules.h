@@ -93,10 +93,16 @@ struct StockLine {
 int rebuildItemTotals(db::Transaction& tr);
 // The items whose figures differ from what rebuildItemTotals would give, by number.
 QStringList itemsOffTheirLines(db::Transaction& tr);
-// The average cost from the purchase lines: UCOST = sum of QTYIN x UCOST over the lines with a
-// cost / sum of QIN over all, rounded once to the cent. Items without a costed purchase keep
-// their cost. Returns the number of items whose cost changed.
-int rebuildAverageCosts(db::Transaction& tr);
+// Every item's cost as the saves leave it: its lines gone through again in the order they reached
+// the item (STKSEQ, below), each by the rule its save applied (applyStockEffect): purchases,
+// opening stock and returns by the incoming rule of the firm's cost method, issues and sales only
+// moving the quantity on hand. The walk starts at nothing on hand and no cost. Items without a
+// line that brings a cost keep theirs. Lines written before STKSEQ existed come first, by date,
+// then opening stock, purchases, returns, issues and sales, then number. What the lines no longer
+// show is not seen: a deleted document, a cost typed on the item card, or a cost edit of a
+// purchase invoice (which sets the item's cost whatever the rule; its line's new cost is walked as
+// if it had been saved so). Returns the number of items whose cost changed.
+int rebuildCosts(db::Transaction& tr, const StockSettings& settings);
 
 // The value an opening stock line (purchase invoice 1) brings: its large unit's cost times its
 // base quantity divided by its pack size, rounded once to the cent. The line keeps its quantity in
@@ -146,6 +152,16 @@ inline bool applyStockEffect(db::Transaction& tr, const core::Session& s, DocKin
 // statements in few round trips. Whether the item existed is not known then.
 void queueStockEffect(db::Batch& batch, const StockSettings& settings, DocKind kind, Direction direction,
                       const StockLine& line);
+
+// The cost rule of one line as SQL over the item row before it (ONHAND, UCOST, QUNITS) and the
+// line's parameters (:UINDEX, :QTY, :UCOSTL, :V, :QBASE, :CQ, :UNITS as stockUpdate binds them):
+// the UPDATE sets UCOST with it, and the maintenance walks the lines with it.
+struct CostRule {
+    QString quantity; // the base quantity as STOCK counts it (two decimals)
+    QString unitCost; // the cost of one small unit, unrounded; the line brings a cost when it is above 0
+    QString cost;     // UCOST after the line; empty when the line leaves it alone
+};
+CostRule costRule(const StockSettings& settings, DocKind kind, Direction direction, const StockLine& line);
 
 // The UPDATE of STOCK behind both: SET and WHERE with :NAME parameters, and their values.
 struct StockUpdate {
