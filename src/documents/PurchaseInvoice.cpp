@@ -590,42 +590,44 @@ void PurchaseInvoiceWriter::voidDocument(db::Transaction& tr, int number)
 
 // --- Corrections of a saved invoice ---------------------------------------------------------------
 
+Money costValueOf(const SavedPurchase& p)
+{
+    Money sum;
+    for (const PurchaseLine& l : p.lines) sum += l.value();
+    return sum;
+}
+
 CostEditResult saveEditedCosts(db::Transaction& tr, int invIn, const QHash<int, Price>& costs)
 {
     CostEditResult r;
-    const std::optional<SavedPurchase> saved = loadPurchase(tr, invIn);
+    std::optional<SavedPurchase> saved = loadPurchase(tr, invIn);
     if (!saved) return r;
     QStringList itemNos;
     for (const PurchaseLine& l : saved->lines) itemNos << l.ITEMNO;
     const QHash<QString, Qty> units = masters::unitsOfItems(tr, itemNos);
-    Money sum;
-    for (const PurchaseLine& l : saved->lines) {
+    for (PurchaseLine& l : saved->lines) {
         PurchaseLine now = l;
         if (const auto it = costs.constFind(l.LNO); it != costs.constEnd() && *it >= Price()) now.UCOST = *it;
-        sum += now.value();
-        if (now.UCOST == l.UCOST) continue;
-        tr.execute(QStringLiteral("update TRANS1D set UCOST = :C where INVIN = :N and LNO = :L"),
-                   {{"C", now.UCOST.toDecimal()}, {"N", db::toValue(invIn)}, {"L", db::toValue(l.LNO)}});
+        if (now.UCOST != l.UCOST)
+            tr.execute(QStringLiteral("update TRANS1D set UCOST = :C where INVIN = :N and LNO = :L"),
+                       {{"C", now.UCOST.toDecimal()}, {"N", db::toValue(invIn)}, {"L", db::toValue(l.LNO)}});
         const QString itemNo = l.ITEMNO.trimmed();
-        if (!units.contains(itemNo)) continue;
-        // The item's cost of a small unit is the line's, whatever the cost method; its purchase
-        // value follows the line's value.
-        Qty q = units.value(itemNo);
-        if (q <= Qty()) q = Qty::fromInt(1);
-        const Price small = l.UINDEX == 1 ? core::div<4>(now.UCOST, q) : now.UCOST;
-        tr.update(QStringLiteral("STOCK"),
-                  QStringLiteral("UCOST = CAST(:C AS NUMERIC(18,2)), QUNITS = CASE WHEN QUNITS > 0 THEN QUNITS ELSE 1 END,"
-                                 " TOTCOST = COALESCE(TOTCOST, 0) + CAST(:D AS NUMERIC(18,2))"),
-                  QStringLiteral("ITEMNO = CAST(:I AS VARCHAR(14))"),
-                  {{"C", small.toDecimal()}, {"D", (now.value() - l.value()).toDecimal()}, {"I", itemNo}});
+        if (units.contains(itemNo)) {
+            // Every line saved gives its item its cost of a small unit, whatever the cost method;
+            // the item's purchase value follows the line's value.
+            Qty q = units.value(itemNo);
+            if (q <= Qty()) q = Qty::fromInt(1);
+            const Money small = l.UINDEX == 1 ? core::div<2>(now.UCOST, q) : now.UCOST.round<2>();
+            tr.update(QStringLiteral("STOCK"),
+                      QStringLiteral("UCOST = CAST(:C AS NUMERIC(18,2)), QUNITS = CASE WHEN QUNITS > 0 THEN QUNITS ELSE 1 END,"
+                                     " TOTCOST = COALESCE(TOTCOST, 0) + CAST(:D AS NUMERIC(18,2))"),
+                      QStringLiteral("ITEMNO = CAST(:I AS VARCHAR(14))"),
+                      {{"C", small.toDecimal()}, {"D", (now.value() - l.value()).toDecimal()}, {"I", itemNo}});
+        }
+        l = now;
     }
-    Money disval = saved->header.DISVAL;
-    if (disval > sum) {
-        disval = Money();
-        r.discountReset = true;
-    }
-    tr.execute(QStringLiteral("update TRANS1 set TFCOST = :S, SUBAMNT = :S, DISVAL = :D, AMOUNT = :A where INVIN = :N"),
-               {{"S", sum.toDecimal()}, {"D", disval.toDecimal()}, {"A", (sum - disval).toDecimal()}, {"N", db::toValue(invIn)}});
+    // The header is the supplier's bill: the correction leaves it alone.
+    r.costValue = costValueOf(*saved);
     return r;
 }
 

@@ -185,15 +185,20 @@ private:
 };
 
 // Correcting the landed costs of a saved invoice (right R21): `costs` holds the new cost of each
-// line, by LNO. In one transaction: the lines' UCOST, each item's UCOST set to the line's cost of
-// a small unit (whatever the cost method; QUNITS 0 becomes 1), each item's TOTCOST moved by the
-// change of the line's value, and the header's TFCOST = SUBAMNT = the new sum, AMOUNT = SUBAMNT -
-// DISVAL (a discount above the sum becomes 0: `discountReset`). VTAX, INVTOT and the supplier's
-// balance stay.
+// line, by LNO (a line not in it keeps its cost). In one transaction: the lines' UCOST; for every
+// line, changed or not, its item's UCOST set to the line's cost of a small unit (whatever the cost
+// method; QUNITS 0 becomes 1), and its TOTCOST moved by the change of the line's value. What the
+// supplier billed stays as it was: SUBAMNT, DISVAL, AMOUNT, VTAX, INVTOT, TFCOST and the
+// supplier's balance, so the VAT reports keep the tax that was charged on the amount it was
+// charged on. The goods' value at the corrected costs is the sum of the lines (costValue).
 struct CostEditResult {
-    bool discountReset = false;
+    core::Money costValue; // the lines' values at their costs after the edit
 };
 CostEditResult saveEditedCosts(db::Transaction& tr, int invIn, const QHash<int, core::Price>& costs);
+
+// The sum of the lines' values (LTOTAL) at their saved costs: what the goods cost once a cost edit
+// corrected them; equal to SUBAMNT otherwise.
+core::Money costValueOf(const SavedPurchase& p);
 
 // VAT exclusion: VTAX 0, INVTOT = AMOUNT, and the excluded VAT taken off the supplier's CR. False
 // when the invoice has no VAT.

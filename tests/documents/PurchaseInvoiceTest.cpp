@@ -269,7 +269,8 @@ TEST_F(PurchaseInvoiceDb, VatExclusionThenDelete)
 }
 
 // Corrected costs: the line, the item's cost of a small unit whatever the method, its purchase
-// value by the difference, the header's sums; VAT, total and balance stay.
+// value by the difference. The supplier's bill stays as billed: sums, discount, VAT, total,
+// balance, and so what the purchase VAT report lists.
 TEST_F(PurchaseInvoiceDb, CostEdit)
 {
     auto inv = invoice();
@@ -277,21 +278,58 @@ TEST_F(PurchaseInvoiceDb, CostEdit)
     inv->header.DISVAL = money("10");
     const int n = save(*inv);
     EXPECT_EQ(item("10001"), QStringLiteral("32.00 32.00 1.00 32.00 -"));
+    const QString bill = QStringLiteral("select SUBAMNT || ' ' || DISVAL || ' ' || AMOUNT || ' ' || VTAX || ' ' || INVTOT || ' ' || TFCOST"
+                                        " from TRANS1 where INVIN = %1").arg(n);
+    EXPECT_EQ(value(bill), QStringLiteral("12.00 10.00 2.00 0.30 2.30 12.00"));
     {
         db::Transaction tr(*session->MainDB);
-        const documents::CostEditResult r = documents::saveEditedCosts(tr, n, {{1, price("24")}});
-        EXPECT_FALSE(r.discountReset);
+        EXPECT_EQ(documents::saveEditedCosts(tr, n, {{1, price("24")}}).costValue, money("24"));
         tr.commit();
     }
     EXPECT_EQ(value(QStringLiteral("select UCOST from TRANS1D where INVIN = %1").arg(n)), QStringLiteral("24.0000"));
     EXPECT_EQ(item("10001"), QStringLiteral("32.00 32.00 2.00 44.00 -"));
-    EXPECT_EQ(value(QStringLiteral("select SUBAMNT || ' ' || AMOUNT || ' ' || VTAX || ' ' || INVTOT from TRANS1 where INVIN = %1").arg(n)),
-              QStringLiteral("24.00 14.00 0.30 2.30"));
+    EXPECT_EQ(value(bill), QStringLiteral("12.00 10.00 2.00 0.30 2.30 12.00"));
     EXPECT_EQ(supplierCr(), QStringLiteral("2.30"));
-    // Below the discount: the discount goes.
+    // The VAT stays the tax charged on the amount it was charged on; the invoice shows the goods'
+    // corrected cost beside the bill.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS1 where INVIN = %1 and VTAX = cast(AMOUNT * VATPER / 100 as numeric(18,2))"
+                                   " and INVTOT = AMOUNT + VTAX").arg(n)),
+              QStringLiteral("1"));
     db::Transaction tr(*session->MainDB);
-    EXPECT_TRUE(documents::saveEditedCosts(tr, n, {{1, price("5")}}).discountReset);
-    tr.rollback();
+    const auto shown = documents::loadPurchase(tr, n);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(documents::costValueOf(*shown), money("24"));
+}
+
+// Every line of a cost edit gives its item the line's cost of a small unit, the lines whose cost
+// was not typed again too, whatever the item's cost moved to since.
+TEST_F(PurchaseInvoiceDb, CostEditSetsTheCostOfEveryLinesItem)
+{
+    auto inv = invoice();
+    ASSERT_TRUE(add(*inv, "10001", 1, "2", "24.06").ok);  // cartons of 12
+    ASSERT_TRUE(add(*inv, "10003", 2, "5", "3").ok);      // pieces
+    ASSERT_TRUE(add(*inv, "10002", 1, "4", "7.005").ok);  // one unit
+    const int n = save(*inv);
+    // The items' costs moved since: another purchase, a hand edit, QUNITS lost.
+    exec("update STOCK set UCOST = 9 where ITEMNO in ('10001', '10002')");
+    exec("update STOCK set UCOST = 9, QUNITS = 0 where ITEMNO = '10003'");
+    {
+        db::Transaction tr(*session->MainDB);
+        documents::saveEditedCosts(tr, n, {{3, price("7.115")}}); // only the last line's cost typed
+        tr.commit();
+    }
+    const struct {
+        const char *item, *cost;
+    } cases[] = {
+        {"10001", "2.01"},  // 24.06 / 12 = 2.005: rounded once
+        {"10003", "3.00"},  // its QUNITS 0 becomes 1 on the way
+        {"10002", "7.12"},  // the cost typed: 7.115
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(value(QStringLiteral("select UCOST from STOCK where ITEMNO = '%1'").arg(QLatin1String(c.item))), QLatin1String(c.cost));
+    }
+    EXPECT_EQ(value("select QUNITS from STOCK where ITEMNO = '10003'"), QStringLiteral("1.00"));
 }
 
 // A purchase order becomes the invoice's lines in their own units; the save marks it converted
