@@ -332,6 +332,79 @@ TEST_F(PurchaseInvoiceDb, CostEditSetsTheCostOfEveryLinesItem)
     EXPECT_EQ(value("select QUNITS from STOCK where ITEMNO = '10003'"), QStringLiteral("1.00"));
 }
 
+// Delete for editing brings the invoice back as it was typed: the lines at their costs in the
+// supplier's currency with the exchange rate, the landed costs and the discount, the purchase
+// order; saved again unchanged, it gives the same bill, lines, items and balance.
+TEST_F(PurchaseInvoiceDb, DeleteForEditingBringsBackTheInvoiceAsTyped)
+{
+    exec("insert into PORDER (PORDNO, TRDATE, ACCTNO, AMOUNT, POSTED) values (31, '2026-03-01', '200001', 10, 0)");
+    const struct {
+        const char* name;
+        const char *xrate, *customs, *freight, *discount;
+        const char* before; // done to the saved invoice before the delete
+        bool asTyped;       // false: the lines as they stand, at rate 1 without landed costs
+    } cases[] = {
+        {"landed costs and a discount", "3.75", "150", "225", "100", "", true},
+        {"a weak currency", "0.0267", "10", "0", "0", "", true},
+        // Saved before the typed cost was kept: worked back from the landed cost.
+        {"typed cost not kept", "3.75", "150", "225", "100", "update TRANS1D set FCOST = null where INVIN = %1", true},
+        // The bill as typed, not the costs corrected since.
+        {"after a cost edit", "1", "0", "40", "0", "update TRANS1D set UCOST = UCOST + 1 where INVIN = %1", true},
+        {"not kept, and corrected since", "3.75", "150", "0", "0",
+         "update TRANS1D set FCOST = null, UCOST = UCOST + 1 where INVIN = %1", false},
+    };
+    const QString bill = QStringLiteral("select SUBAMNT || ' ' || DISVAL || ' ' || AMOUNT || ' ' || VTAX || ' ' || INVTOT from TRANS1 where INVIN = %1");
+    const QString typed = QStringLiteral("select TFCOST || ' ' || XRATE || ' ' || CUSTM || ' ' || FRGHT from TRANS1 where INVIN = %1");
+    const QString lines = QStringLiteral("select list(QIN || '@' || UCOST, ' ') from (select QIN, UCOST from TRANS1D where INVIN = %1 order by LNO)");
+    const QString stockSql = QStringLiteral("select list(ONHAND || '/' || TOTCOST, ' ') from (select ONHAND, TOTCOST from STOCK"
+                                            " where ITEMNO in ('10001', '10003') order by ITEMNO)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("update PORDER set POSTED = 0 where PORDNO = 31");
+        auto inv = invoice();
+        inv->header.XRATE = rate(c.xrate);
+        inv->header.CUSTM = money(c.customs);
+        inv->header.FRGHT = money(c.freight);
+        inv->header.PORDNO = 31;
+        ASSERT_TRUE(add(*inv, "10001", 1, "3", "37.1234").ok);
+        ASSERT_TRUE(add(*inv, "10003", 2, "700", "12.5").ok);
+        inv->header.DISVAL = money(c.discount);
+        const int n = save(*inv);
+        const QString billed = value(bill.arg(n)), asTyped = value(typed.arg(n)), saved = value(lines.arg(n));
+        const QString stock = value(stockSql), cr = supplierCr();
+        if (*c.before) exec(QString::fromLatin1(c.before).arg(n));
+        const QString standing = value(lines.arg(n));
+
+        ASSERT_TRUE(remove(n, true).done);
+        EXPECT_EQ(value("select POSTED from PORDER where PORDNO = 31"), QStringLiteral("0"));
+        PurchaseInvoice again(*session);
+        again.header.TRDATE = test::kInvoiceDate;
+        {
+            db::Transaction tr(*session->MainDB);
+            ASSERT_TRUE(again.takeReentry(tr));
+            tr.commit();
+        }
+        EXPECT_EQ(again.header.PORDNO, 31);
+        EXPECT_EQ(again.header.DISVAL, money(c.discount));
+        const int m = save(again);
+        EXPECT_EQ(value("select POSTED from PORDER where PORDNO = 31"), QStringLiteral("1"));
+        if (c.asTyped) {
+            EXPECT_EQ(value(typed.arg(m)), asTyped);
+            EXPECT_EQ(value(bill.arg(m)), billed);
+            EXPECT_EQ(value(lines.arg(m)), saved);
+            EXPECT_EQ(supplierCr(), cr);
+            if (!*c.before) {
+                EXPECT_EQ(value(stockSql), stock);
+            }
+        } else {
+            EXPECT_EQ(again.header.XRATE, Rate::fromInt(1));
+            EXPECT_TRUE(again.header.landedCosts().isZero());
+            EXPECT_EQ(value(lines.arg(m)), standing);
+        }
+        ASSERT_TRUE(remove(m, false).done);
+    }
+}
+
 // A purchase order becomes the invoice's lines in their own units; the save marks it converted
 // (once), and a delete frees it again.
 TEST_F(PurchaseInvoiceDb, PurchaseOrderConversion)
