@@ -405,6 +405,28 @@ TEST_F(PurchaseInvoiceDb, DeleteForEditingBringsBackTheInvoiceAsTyped)
     }
 }
 
+// View of a number without an invoice says so in the purchase invoice's own words.
+TEST_F(PurchaseInvoiceDb, ViewOfAnUnknownNumber)
+{
+    const struct {
+        const documents::DocumentKind& kind;
+        const char* typed;
+        QString message;
+    } cases[] = {
+        {documents::purchaseInvoiceKind(), "99999", documents::text::purchaseNotFound()},
+        {documents::purchaseInvoiceKind(), "9x", documents::text::notANumber()},
+        {documents::salesInvoiceKind(), "99999", session->msg.mNoDoc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        documents::Workflow flow(*session, c.kind);
+        flow.open();
+        const documents::Reply r = flow.view(QString::fromLatin1(c.typed));
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
 // A purchase order becomes the invoice's lines in their own units; the save marks it converted
 // (once), and a delete frees it again.
 TEST_F(PurchaseInvoiceDb, PurchaseOrderConversion)

@@ -805,10 +805,7 @@ void TQtyInF::referenceSearch()
     prompt.exec();
     const QString typed = prompt.text();
     if (typed.isEmpty()) return;
-    if (!documents::parseDocumentNumber(typed)) {
-        showError(this, documents::text::notANumber());
-        return;
-    }
+    // A reference is the supplier's own text ("INV-7781"), searched as typed.
     int number = 0;
     {
         db::Transaction tr(*s_.MainDB);

@@ -216,6 +216,43 @@ TEST_F(PurchaseInvoiceScreen, TheCostEditKeepsTheBillAndShowsTheCorrectedCost)
     EXPECT_EQ(w.LblCostVal->text(), QStringLiteral("95.50"));
 }
 
+// The reference search takes the supplier's reference as typed: letters, digits and signs.
+TEST_F(PurchaseInvoiceScreen, TheReferenceSearchTakesTheTextAsTyped)
+{
+    ui::TQtyInF w(*session);
+    ASSERT_NO_FATAL_FAILURE(typeInvoice(w));
+    w.DBERefNo->setText(QStringLiteral("INV-7781"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no());
+        w.SBPost->trigger();
+    }
+    const int saved = w.workflow().shown();
+    ASSERT_EQ(value(QStringLiteral("select REFNO from TRANS1 where INVIN = %1").arg(saved)), QStringLiteral("INV-7781"));
+    const struct {
+        const char* typed;
+        bool found;
+    } cases[] = {{"INV-7781", true}, {"  INV-7781 ", true}, {"INV-778", false}, {"7781", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.SBFirst->trigger();
+        ASSERT_NE(w.workflow().shown(), saved);
+        ModalScript script;
+        script.then(answerPrompt(QString::fromLatin1(c.typed)));
+        if (!c.found) script.then(ModalScript::ok());
+        w.referenceSearch();
+        if (c.found) {
+            EXPECT_EQ(w.workflow().shown(), saved);
+            EXPECT_TRUE(w.SBDelete->isEnabled());
+            EXPECT_EQ(script.seen().size(), 1u);
+        } else {
+            ASSERT_EQ(script.seen().size(), 2u);
+            EXPECT_EQ(script.seen()[1].text, documents::text::referenceNotFound());
+        }
+    }
+}
+
+
 // An order typed on its screen becomes the lines of an invoice typed with its number; the saved
 // invoice marks it converted.
 TEST_F(PurchaseInvoiceScreen, AnOrderBecomesTheInvoicesLines)
