@@ -147,7 +147,16 @@ MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& opt
         }
         return step;
     });
-    run(options.costs, rebuild("costs", "تحديث متوسط التكلفة", "item costs", masters::rebuildAverageCosts));
+    run(options.costs, [&] {
+        // The saves' own rule, line by line in the order the saves applied it.
+        const masters::StockSettings stock = masters::StockSettings::from(s);
+        MaintenanceStep step = stepOf(QStringLiteral("costs"), QStringLiteral("تحديث متوسط التكلفة"));
+        step.changed = masters::rebuildCosts(tr, stock);
+        step.rule = stock.cost == masters::CostMethod::Average ? QStringLiteral("moving average of the saves")
+                                                                : QStringLiteral("last cost of the saves");
+        if (step.changed > 0) step.detail = QStringLiteral("%1 item costs corrected").arg(step.changed);
+        return step;
+    });
     run(options.accounts, rebuild("accounts", "صيانة حسابات العمـلاء", "accounts", masters::rebuildAccountTotals));
     tr.commit();
     // The screens open at the last document of each kind.

@@ -1,6 +1,6 @@
 #pragma once
 // Maintenance of the open year: document numbers and their generators, item quantities and
-// purchase values, average costs, account totals, each rebuilt from the documents by the same
+// purchase values, item costs, account totals, each rebuilt from the documents by the same
 // rules every save keeps (masters/StockRules.h, masters/AccountTotals.h).
 //
 //   admin::MaintenanceOptions o;               // numbers, stock and accounts; costs off
@@ -24,7 +24,7 @@ struct MaintenanceOptions {
     bool numbers = true;  // "إعادة إنشاء الفهارس": orphan lines, generators
     bool stock = true;    // "صيانة ملفات المسـتودع": item quantities, purchase values, monthly figures
     bool accounts = true; // "صيانة حسابات العمـلاء": account totals
-    bool costs = false;   // "تحديث متوسط التكلفة": average costs
+    bool costs = false;   // "تحديث متوسط التكلفة": the items' costs by the firm's cost method, as the saves keep them
 };
 
 struct MaintenanceStep {
@@ -33,6 +33,7 @@ struct MaintenanceStep {
     int changed = 0; // rows corrected: lines removed and generators moved, items and item months, accounts
     qint64 ms = 0;
     QString detail;  // what changed, for the log ("TRANS3D: 2 orphan lines; INVSEL_GEN 120 -> 118")
+    QString rule;    // the rule a step applies, where there is a choice ("moving average of the saves")
 };
 
 struct MaintenanceResult {
@@ -43,9 +44,10 @@ struct MaintenanceResult {
 // Called after each step, inside the run's transaction (nothing is committed until the end).
 using MaintenanceProgress = std::function<void(const MaintenanceStep& done)>;
 
-// Runs the chosen steps in the order numbers, stock, costs, accounts and commits once (the
-// caller decides whether the average cost applies under the last-cost method). Throws db::DbError on a
-// database failure, with nothing changed.
+// Runs the chosen steps in the order numbers, stock, costs, accounts and commits once. The costs
+// step gives every item the cost its saves would have left by the firm's cost method
+// (masters::rebuildCosts); whether to run it under the last-cost method is the caller's choice.
+// Throws db::DbError on a database failure, with nothing changed.
 MaintenanceResult runMaintenance(core::Session& s, const MaintenanceOptions& options,
                                  const MaintenanceProgress& progress = {});
 

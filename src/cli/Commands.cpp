@@ -151,19 +151,21 @@ const std::vector<Command>& commands() {
              "out of the items and deletes it, when it is the opening voucher."),
          {}, true, runUnpost},
         {QStringLiteral("maintain"), QStringLiteral("[--numbers] [--stock] [--costs] [--accounts]"),
-         QStringLiteral("rebuild the open year's numbers, item totals, average costs and account totals"),
+         QStringLiteral("rebuild the open year's numbers, item totals, item costs and account totals"),
          QStringLiteral(
              "Rebuilds from the documents, in one transaction that keeps other workstations' saves out\n"
              "while it runs (they fail as busy and are retried there): --numbers removes lines above\n"
              "the last document of their kind and brings each number generator back to its last\n"
              "document (below a number already handed out only when no one else is attached); --stock\n"
-             "the items' quantities and purchase values; --costs the average costs (not under the\n"
-             "last-cost method); --accounts the accounts' totals. All four when none is named. Prints\n"
+             "the items' quantities and purchase values; --costs the items' costs as the saves leave\n"
+             "them: each item's lines in the order they were saved, by the firm's cost method (a moving\n"
+             "average, or the last cost; not run by default under the last-cost method); --accounts the\n"
+             "accounts' totals. All four when none is named. Prints\n"
              "what each step corrected and the time it took; exit status 1, with nothing changed, when\n"
              "another workstation has a save under way."),
          {{QStringLiteral("numbers"), QString(), QStringLiteral("orphan lines and number generators")},
           {QStringLiteral("stock"), QString(), QStringLiteral("item quantities and purchase values")},
-          {QStringLiteral("costs"), QString(), QStringLiteral("average costs")},
+          {QStringLiteral("costs"), QString(), QStringLiteral("item costs, as the saves leave them")},
           {QStringLiteral("accounts"), QString(), QStringLiteral("account totals")}},
          true, runMaintain},
         {QStringLiteral("backup"), QStringLiteral("[--all] [--verbose] [DIR]"),

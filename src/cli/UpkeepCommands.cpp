@@ -30,8 +30,8 @@ int runMaintain(const Args& args, Io& io)
     }
     try {
         const admin::MaintenanceResult r = admin::runMaintenance(*s, o, [&](const admin::MaintenanceStep& step) {
-            io.out << step.key << ": " << (step.detail.isEmpty() ? QStringLiteral("nothing to correct") : step.detail) << " (" << step.ms
-                   << " ms)\n";
+            io.out << step.key << (step.rule.isEmpty() ? QString() : QStringLiteral(" (") + step.rule + QLatin1Char(')')) << ": "
+                   << (step.detail.isEmpty() ? QStringLiteral("nothing to correct") : step.detail) << " (" << step.ms << " ms)\n";
             io.out.flush();
         });
         io.out << "maintained " << s->CurrYr << " in " << r.ms << " ms\n";

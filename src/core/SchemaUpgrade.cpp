@@ -162,6 +162,22 @@ void addItemMonths(db::Connection& c) {
     c.executeImmediate(templateStatement(QStringLiteral("INDEX IX_ITEMMON_MONTH1")));
 }
 
+// The order in which lines reach the items (STKSEQ and the triggers that number it) and the
+// purchase line's cost as typed (FCOST). The last trigger marks the step as done. The lines on
+// file keep no number: they were all written before any that gets one.
+void addLineOrder(db::Connection& c) {
+    if (hasTrigger(c, "TRANS4D_STKSEQ")) return;
+    for (const char* table : kItemMonthTables)
+        if (!hasTable(c, table)) return;
+    addColumn(c, "TRANS1D", "FCOST", "NUMERIC(18,4)", 0);
+    for (const char* table : kItemMonthTables) addColumn(c, table, "STKSEQ", "BIGINT", 0);
+    if (!hasGenerator(c, QStringLiteral("STKSEQ_GEN"))) c.executeImmediate(QStringLiteral("CREATE GENERATOR STKSEQ_GEN"));
+    for (const char* table : kItemMonthTables) {
+        const QString trigger = QString::fromLatin1(table) + QStringLiteral("_STKSEQ");
+        if (!hasTrigger(c, trigger.toLatin1().constData())) c.executeImmediate(templateStatement(QStringLiteral("TRIGGER ") + trigger));
+    }
+}
+
 // Numbers handed out at save time for a table that was numbered as its highest number + 1: its
 // generator starts at that highest number, and its procedure reserves the next one.
 void addNumbering(db::Connection& c, const char* table, const char* column) {
@@ -334,6 +350,7 @@ void upgradeYearDatabase(db::Connection& year) {
                               "IX_TRANS1D_ACCTDATE", "IX_TRANS2D_ACCTDATE", "IX_TRANS3D_ACCTDATE", "IX_TRANS3_SALRID"})
         if (!hasIndex(year, index))
             year.executeImmediate(templateStatement(QStringLiteral("INDEX ") + QString::fromLatin1(index)));
+    addLineOrder(year);
     addItemMonths(year); // last: its fill may meet a save under way
 }
 

@@ -8,7 +8,8 @@ namespace kv::core {
 // positions 6 and 21); TRANS.CENTGNO (position 13), ZGT_TRANS.CENTGNO and the CCENTG table;
 // the item search's table ITEMSRCH with its index and the trigger on STOCK, filled from STOCK;
 // the items' monthly and yearly figures ITEMMON and ITEMYEAR with the triggers on the line
-// tables, filled from the lines.
+// tables, filled from the lines; the lines' order of arrival STKSEQ on the four line tables with
+// its generator and triggers, and the purchase line's typed cost TRANS1D.FCOST.
 // Each piece is checked on its own, so a run that stopped half way is completed by the next
 // one, and a second run changes nothing. Errors of the server (e.g. no right to alter) are thrown.
 void upgradeYearDatabase(db::Connection& year);

@@ -69,6 +69,7 @@ const DocumentKind& purchaseInvoiceKind()
         k.voidKeepsHeaderWhenManual = false;
         k.badNumberText = QStringLiteral("رقم التوريد غيرصحيح");
         k.numberTakenText = voucherNumberTaken;
+        k.notFoundText = QStringLiteral("سند التوريد غير موجود");
         return k;
     }();
     return k;

@@ -92,6 +92,8 @@ struct DocumentKind {
     // Delete's own texts where the kind has them (empty: the catalogue's mNoEnt and mDeltd).
     QString nothingShownText;
     QString voidText;
+    // What View says of a number with no document (empty: the catalogue's mNoDoc).
+    QString notFoundText;
     // A column that holds the journal voucher which posted the document (receipts, payments):
     // a posted document is not deleted; Delete says postedText followed by that number.
     QString postedColumn;

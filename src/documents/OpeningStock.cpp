@@ -100,7 +100,7 @@ Qty OpeningRow::baseQuantity() const
 
 Qty OpeningRow::largeUnits() const { return core::div<4>(baseQuantity(), unitsPerPack()); }
 
-Money OpeningRow::value() const { return core::mul<2>(largeUnits(), UCOST); }
+Money OpeningRow::value() const { return masters::openingValue(UCOST.round<4>(), baseQuantity(), unitsPerPack()); }
 
 std::vector<OpeningRow> openingRows(const core::Session& s, const QString& artno)
 {
@@ -191,6 +191,8 @@ OpeningRun postOpeningStock(core::Session& s)
                        {QStringLiteral("Q"), row.largeUnits().toDecimal()},
                        {QStringLiteral("B"), row.baseQuantity().toDecimal()},
                        {QStringLiteral("C"), row.UCOST.toDecimal()}});
+            // The cost of a small unit is the pack's cost over the row's own pack size, carried
+            // exactly: the item's value grows by row.value() and its cost is not rounded twice.
             masters::StockLine line;
             line.itemNo = row.ITEMNO;
             line.uIndex = 1;
@@ -199,7 +201,7 @@ OpeningRun postOpeningStock(core::Session& s)
             line.lineTotal = row.value();
             line.docDate = row.BALDATE;
             line.baseQty = row.baseQuantity();
-            line.value = row.value();
+            line.units = row.unitsPerPack();
             masters::queueStockEffect(batch, stock, masters::DocKind::OpeningBalance, masters::Direction::Save, line);
         }
         batch.flush();
@@ -232,7 +234,8 @@ OpeningRun unpostOpeningStock(core::Session& s)
     try {
         std::vector<masters::StockLine> lines;
         {
-            db::Query q(tr, QStringLiteral("select ITEMNO, QTYIN, QIN, UCOST from TRANS1D where INVIN = 1 order by LNO"));
+            db::Query q(tr, QStringLiteral("select d.ITEMNO, d.QTYIN, d.QIN, d.UCOST, s.QUNITS from TRANS1D d "
+                                           "left join STOCK s on s.ITEMNO = d.ITEMNO where d.INVIN = 1 order by d.LNO"));
             q.execute();
             while (q.next()) {
                 masters::StockLine line;
@@ -241,8 +244,10 @@ OpeningRun unpostOpeningStock(core::Session& s)
                 line.qty = Qty::fromDecimal(q.decimal(QStringLiteral("QTYIN"), 4));
                 line.unitCost = core::Price::fromDecimal(q.decimal(QStringLiteral("UCOST"), 4));
                 line.baseQty = Qty::fromDecimal(q.decimal(QStringLiteral("QIN"), 4));
-                line.value = core::mul<2>(line.qty, line.unitCost); // what the post added
-                line.lineTotal = *line.value;
+                // What the post added: the line's value over the pack size it was posted with.
+                const Qty itemUnits = q.isNull(QStringLiteral("QUNITS")) ? Qty() : Qty::fromDecimal(q.decimal(QStringLiteral("QUNITS"), 4));
+                line.units = masters::openingUnits(line.qty, *line.baseQty, itemUnits);
+                line.lineTotal = masters::openingValue(line.unitCost, *line.baseQty, *line.units);
                 lines.push_back(line);
             }
         }

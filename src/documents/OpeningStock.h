@@ -8,9 +8,11 @@
 //   documents::OpeningRun p = documents::postOpeningStock(session);
 //
 // A line of invoice 1 carries the balance in large units (QIN / QUNITS to four decimals, UINDEX
-// 1), its base quantity QIN and the large unit's cost; its value is QTYIN x UCOST to the cent,
-// which the post adds to the item's TOTCOST and the un-post takes off again, and which the
-// header's AMOUNT sums. Post and un-post are one transaction each; invoice 1 is the opening
+// 1), its base quantity QIN and the large unit's cost. Its value is worked out exactly, UCOST x
+// QTYIN + UCOST / QUNITS x QTYIN2 of the row, and rounded once to the cent
+// (masters::openingValue): the post adds it to the item's TOTCOST, the un-post takes it off
+// again, the header's AMOUNT sums it; the item's cost of a small unit is UCOST / QUNITS, not
+// rounded before the cost rule. Post and un-post are one transaction each; invoice 1 is the opening
 // voucher only when it says so (REFNO "أرصدة", TIRMS -1): a purchase invoice saved as number 1
 // is neither posted over nor taken back.
 #include "core/Money.h"
@@ -34,7 +36,7 @@ struct OpeningRow {
     core::Money unitsPerPack() const; // QUNITS, 1 when it is below 1
     core::Qty baseQuantity() const;   // QUNITS x QTYIN + QTYIN2, in small units
     core::Qty largeUnits() const;     // TOTQIN: QTYIN + QTYIN2 / QUNITS, to four decimals
-    core::Money value() const;        // LTOTAL: largeUnits() x UCOST, to the cent
+    core::Money value() const;        // LTOTAL: UCOST x QTYIN + UCOST / QUNITS x QTYIN2, rounded once to the cent
 };
 
 // The rows in item order; `artno` not empty: the items of that group only.

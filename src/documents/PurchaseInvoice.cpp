@@ -9,6 +9,7 @@
 #include "masters/Items.h"
 #include "masters/StockRules.h"
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kv::documents {
@@ -55,6 +56,27 @@ Price landedCost(Price ucost, Rate xrate, Money fcostsr, Money totlcst)
     return Price::fromUnits(narrow(divRound(n, d)));
 }
 
+std::optional<Price> typedCost(Price landed, Rate xrate, Money fcostsr, Money totlcst)
+{
+    using core::fixed_detail::divRound;
+    using core::fixed_detail::i128;
+    // landedCost(t) = round(t × n / d) in units of the fourth decimal: t is near landed × d / n.
+    i128 n = i128(xrate.units());
+    i128 d = 10000;
+    if (fcostsr > Money()) {
+        n *= i128((fcostsr + totlcst).units());
+        d *= i128(fcostsr.units());
+    }
+    if (n <= 0 || landed < Price()) return std::nullopt;
+    const i128 near = divRound(i128(landed.units()) * d, n);
+    for (const i128 t : {near, near - 1, near + 1}) {
+        if (t < 0 || t > std::numeric_limits<std::int64_t>::max()) continue;
+        const Price typed = Price::fromUnits(std::int64_t(t));
+        if (landedCost(typed, xrate, fcostsr, totlcst) == landed) return typed;
+    }
+    return std::nullopt;
+}
+
 // --- Loading --------------------------------------------------------------------------------------
 
 std::optional<SavedPurchase> loadPurchase(db::Transaction& tr, int invIn)
@@ -93,7 +115,7 @@ std::optional<SavedPurchase> loadPurchase(db::Transaction& tr, int invIn)
     x.VATPER = h.real(QStringLiteral("VATPER"));
     x.POSTED = int(h.integer(QStringLiteral("POSTED")));
 
-    db::Query l(tr, QStringLiteral("select LNO, ITEMNO, MFRID, UINDEX, QTYIN, QIN, UCOST, EDATE from TRANS1D"
+    db::Query l(tr, QStringLiteral("select LNO, ITEMNO, MFRID, UINDEX, QTYIN, QIN, UCOST, FCOST, EDATE from TRANS1D"
                                    " where INVIN = :N order by LNO"));
     l.bind(QStringLiteral("N"), invIn).execute();
     while (l.next()) {
@@ -105,6 +127,7 @@ std::optional<SavedPurchase> loadPurchase(db::Transaction& tr, int invIn)
         line.QTYIN = Qty::fromDecimal(l.decimal(QStringLiteral("QTYIN"), 4));
         line.QIN = Qty::fromDecimal(l.decimal(QStringLiteral("QIN"), 4));
         line.UCOST = Price::fromDecimal(l.decimal(QStringLiteral("UCOST"), 4));
+        if (!l.isNull(QStringLiteral("FCOST"))) line.FCOST = Price::fromDecimal(l.decimal(QStringLiteral("FCOST"), 4));
         line.EDATE = l.date(QStringLiteral("EDATE"));
         p.lines.append(line);
     }
@@ -376,17 +399,28 @@ bool PurchaseInvoice::takeReentry(db::Transaction& tr)
     db::Query h(tr, QStringLiteral("select first 1 * from ZGT_TRNS1H"));
     h.execute();
     if (!h.next()) return false;
-    header.TRDATE = h.isNull(QStringLiteral("TRDATE")) ? header.TRDATE : header.TRDATE; // set afresh by Insert
+    const auto money = [&](const char* c) { return Money::fromDecimal(h.decimal(QLatin1String(c), 2)); };
+    // Number, date, VAT percentage and user stay as Insert set them.
     header.ACCTNO = h.text(QStringLiteral("ACCTNO"));
     header.ACCTNO2 = h.text(QStringLiteral("ACCTNO2")).isEmpty() ? header.ACCTNO2 : h.text(QStringLiteral("ACCTNO2"));
     header.SUPPNAME = h.text(QStringLiteral("SUPPNAME"));
     header.TAXCODE = h.text(QStringLiteral("TAXCODE"));
     header.TIRMS = int(h.integer(QStringLiteral("TIRMS")));
     header.REFNO = h.text(QStringLiteral("REFNO"));
+    header.PORDNO = int(h.integer(QStringLiteral("PORDNO")));
     header.NOTES = h.text(QStringLiteral("NOTES"));
     header.SALRID = h.text(QStringLiteral("SALRID"));
+    if (!h.isNull(QStringLiteral("XRATE")) && Rate::fromDecimal(h.decimal(QStringLiteral("XRATE"), 4)) > Rate())
+        header.XRATE = Rate::fromDecimal(h.decimal(QStringLiteral("XRATE"), 4));
+    header.CUSTM = money("CUSTM");
+    header.CLRNC = money("CLRNC");
+    header.FRGHT = money("FRGHT");
+    header.DLVRY = money("DLVRY");
+    header.OTHRS = money("OTHRS");
+    const Money disval = money("DISVAL");
     while (h.next()) {}
     lines.clear();
+    QList<PurchaseLine> copied;
     db::Query l(tr, QStringLiteral("select ITEMNO, UINDEX, MFRID, QTYIN, UCOST, EDATE from ZGT_TRNS1D order by LNO"));
     l.execute();
     while (l.next()) {
@@ -397,14 +431,15 @@ bool PurchaseInvoice::takeReentry(db::Transaction& tr)
         line.QTYIN = Qty::fromDecimal(l.decimal(QStringLiteral("QTYIN"), 4));
         line.UCOST = Price::fromDecimal(l.decimal(QStringLiteral("UCOST"), 4));
         line.EDATE = l.date(QStringLiteral("EDATE"));
-        lines.append(line);
+        copied.append(line);
     }
     tr.execute(QStringLiteral("delete from ZGT_TRNS1D"));
     tr.execute(QStringLiteral("delete from ZGT_TRNS1H"));
-    // Each line through the rules again: its item may have changed since.
-    const QList<PurchaseLine> copied = lines;
-    lines.clear();
+    // Each line through the rules again: its item may have changed since. The discount comes
+    // last, when the goods it is taken off are all there.
+    header.DISVAL = Money();
     for (const PurchaseLine& c : copied) postLine(int(lines.size()), c, LineBefore{c.ITEMNO.trimmed(), c.UINDEX});
+    header.DISVAL = disval;
     recomputeTotals();
     return true;
 }
@@ -465,8 +500,8 @@ void PurchaseInvoiceWriter::write(db::Transaction& tr, int number)
     const Money landed = h.landedCosts();
     const masters::StockSettings stock = masters::StockSettings::from(s_);
     const QString lineSql = QStringLiteral(
-        "insert into TRANS1D (INVIN, LNO, TRDATE, ITEMNO, MFRID, UINDEX, QTYIN, QIN, UCOST, ACCTNO, EDATE)"
-        " values (:INVIN, :LNO, :TRDATE, :ITEMNO, :MFRID, :UINDEX, :QTYIN, :QIN, :UCOST, :ACCTNO, :EDATE)");
+        "insert into TRANS1D (INVIN, LNO, TRDATE, ITEMNO, MFRID, UINDEX, QTYIN, QIN, UCOST, FCOST, ACCTNO, EDATE)"
+        " values (:INVIN, :LNO, :TRDATE, :ITEMNO, :MFRID, :UINDEX, :QTYIN, :QIN, :UCOST, :FCOST, :ACCTNO, :EDATE)");
     db::Batch batch(tr);
     int lno = 0;
     for (const PurchaseLine& l : inv_->lines) {
@@ -483,6 +518,7 @@ void PurchaseInvoiceWriter::write(db::Transaction& tr, int number)
                             {QStringLiteral("QTYIN"), l.QTYIN.toDecimal()},
                             {QStringLiteral("QIN"), saved.QIN.toDecimal()},
                             {QStringLiteral("UCOST"), saved.UCOST.toDecimal()},
+                            {QStringLiteral("FCOST"), l.UCOST.toDecimal()},
                             {QStringLiteral("ACCTNO"), textOrNull(h.ACCTNO)},
                             {QStringLiteral("EDATE"), dateOrNull(l.EDATE)}});
         masters::StockLine sl;
@@ -522,14 +558,27 @@ void PurchaseInvoiceWriter::voidDocument(db::Transaction& tr, int number)
     const PurchaseHeader& h = saved->header;
 
     if (copy_) {
-        // The invoice as it was, for the next Insert on this connection: supplier, terms,
-        // reference, notes and the lines at their landed costs (rate 1, no landed costs).
+        // The invoice as it was typed, for the next Insert on this connection.
+        const Money fcostsr = core::mul<2>(h.XRATE, h.TFCOST);
+        QList<Price> typed;
+        bool asTyped = true;
+        core::Fixed<6> currency;
+        for (const PurchaseLine& l : saved->lines) {
+            const std::optional<Price> t = l.FCOST ? l.FCOST : typedCost(l.UCOST, h.XRATE, fcostsr, h.landedCosts());
+            asTyped = asTyped && t.has_value();
+            typed << t.value_or(l.UCOST);
+            currency = currency + core::mul<6>(typed.last(), l.QTYIN);
+        }
+        // Costs worked back from the landed ones stand only when they give the invoice's own sum.
+        bool kept = true;
+        for (const PurchaseLine& l : saved->lines) kept = kept && l.FCOST.has_value();
+        if (!kept && currency.round<2>() != h.TFCOST) asTyped = false;
         tr.execute(QStringLiteral("delete from ZGT_TRNS1D"));
         tr.execute(QStringLiteral("delete from ZGT_TRNS1H"));
-        tr.execute(QStringLiteral("insert into ZGT_TRNS1H (INVIN, TRDATE, ACCTNO, ACCTNO2, SUPPNAME, TAXCODE, TIRMS, REFNO,"
-                                  " NOTES, AMOUNT, SALRID, USERID, XRATE)"
-                                  " values (:INVIN, :TRDATE, :ACCTNO, :ACCTNO2, :SUPPNAME, :TAXCODE, :TIRMS, :REFNO, :NOTES,"
-                                  " :AMOUNT, :SALRID, :USERID, 1)"),
+        tr.execute(QStringLiteral("insert into ZGT_TRNS1H (INVIN, TRDATE, ACCTNO, ACCTNO2, SUPPNAME, TAXCODE, TIRMS, REFNO, PORDNO,"
+                                  " NOTES, AMOUNT, DISVAL, SALRID, USERID, XRATE, CUSTM, CLRNC, FRGHT, DLVRY, OTHRS)"
+                                  " values (:INVIN, :TRDATE, :ACCTNO, :ACCTNO2, :SUPPNAME, :TAXCODE, :TIRMS, :REFNO, :PORDNO, :NOTES,"
+                                  " :AMOUNT, :DISVAL, :SALRID, :USERID, :XRATE, :CUSTM, :CLRNC, :FRGHT, :DLVRY, :OTHRS)"),
                    {{"INVIN", db::toValue(number)},
                     {"TRDATE", dateOrNull(h.TRDATE)},
                     {"ACCTNO", textOrNull(h.ACCTNO)},
@@ -538,12 +587,22 @@ void PurchaseInvoiceWriter::voidDocument(db::Transaction& tr, int number)
                     {"TAXCODE", textOrNull(h.TAXCODE)},
                     {"TIRMS", db::toValue(h.TIRMS)},
                     {"REFNO", textOrNull(h.REFNO)},
+                    {"PORDNO", db::toValue(h.PORDNO)},
                     {"NOTES", textOrNull(h.NOTES)},
                     {"AMOUNT", h.AMOUNT.toDecimal()},
+                    {"DISVAL", h.DISVAL.toDecimal()},
                     {"SALRID", textOrNull(h.SALRID)},
-                    {"USERID", textOrNull(h.USERID)}});
+                    {"USERID", textOrNull(h.USERID)},
+                    // Without the typed costs the lines come at their landed costs: rate 1, nothing to spread.
+                    {"XRATE", (asTyped ? h.XRATE : Rate::fromInt(1)).toDecimal()},
+                    {"CUSTM", (asTyped ? h.CUSTM : Money()).toDecimal()},
+                    {"CLRNC", (asTyped ? h.CLRNC : Money()).toDecimal()},
+                    {"FRGHT", (asTyped ? h.FRGHT : Money()).toDecimal()},
+                    {"DLVRY", (asTyped ? h.DLVRY : Money()).toDecimal()},
+                    {"OTHRS", (asTyped ? h.OTHRS : Money()).toDecimal()}});
         db::Batch copy(tr);
-        for (const PurchaseLine& l : saved->lines)
+        for (int i = 0; i < saved->lines.size(); ++i) {
+            const PurchaseLine& l = saved->lines[i];
             copy.add(QStringLiteral("insert into ZGT_TRNS1D (INVIN, LNO, ITEMNO, UINDEX, MFRID, QTYIN, UCOST, EDATE)"
                                     " values (:INVIN, :LNO, :ITEMNO, :UINDEX, :MFRID, :QTYIN, :UCOST, :EDATE)"),
                      {{QStringLiteral("INVIN"), db::toValue(number)},
@@ -552,8 +611,9 @@ void PurchaseInvoiceWriter::voidDocument(db::Transaction& tr, int number)
                       {QStringLiteral("UINDEX"), db::toValue(l.UINDEX == 2 ? 2 : 1)},
                       {QStringLiteral("MFRID"), l.MFRID > 0 ? db::toValue(l.MFRID) : db::Value(db::Null{})},
                       {QStringLiteral("QTYIN"), l.QTYIN.toDecimal()},
-                      {QStringLiteral("UCOST"), l.UCOST.toDecimal()},
+                      {QStringLiteral("UCOST"), (asTyped ? typed[i] : l.UCOST).toDecimal()},
                       {QStringLiteral("EDATE"), dateOrNull(l.EDATE)}});
+        }
         copy.flush();
     }
 
@@ -590,42 +650,44 @@ void PurchaseInvoiceWriter::voidDocument(db::Transaction& tr, int number)
 
 // --- Corrections of a saved invoice ---------------------------------------------------------------
 
+Money costValueOf(const SavedPurchase& p)
+{
+    Money sum;
+    for (const PurchaseLine& l : p.lines) sum += l.value();
+    return sum;
+}
+
 CostEditResult saveEditedCosts(db::Transaction& tr, int invIn, const QHash<int, Price>& costs)
 {
     CostEditResult r;
-    const std::optional<SavedPurchase> saved = loadPurchase(tr, invIn);
+    std::optional<SavedPurchase> saved = loadPurchase(tr, invIn);
     if (!saved) return r;
     QStringList itemNos;
     for (const PurchaseLine& l : saved->lines) itemNos << l.ITEMNO;
     const QHash<QString, Qty> units = masters::unitsOfItems(tr, itemNos);
-    Money sum;
-    for (const PurchaseLine& l : saved->lines) {
+    for (PurchaseLine& l : saved->lines) {
         PurchaseLine now = l;
         if (const auto it = costs.constFind(l.LNO); it != costs.constEnd() && *it >= Price()) now.UCOST = *it;
-        sum += now.value();
-        if (now.UCOST == l.UCOST) continue;
-        tr.execute(QStringLiteral("update TRANS1D set UCOST = :C where INVIN = :N and LNO = :L"),
-                   {{"C", now.UCOST.toDecimal()}, {"N", db::toValue(invIn)}, {"L", db::toValue(l.LNO)}});
+        if (now.UCOST != l.UCOST)
+            tr.execute(QStringLiteral("update TRANS1D set UCOST = :C where INVIN = :N and LNO = :L"),
+                       {{"C", now.UCOST.toDecimal()}, {"N", db::toValue(invIn)}, {"L", db::toValue(l.LNO)}});
         const QString itemNo = l.ITEMNO.trimmed();
-        if (!units.contains(itemNo)) continue;
-        // The item's cost of a small unit is the line's, whatever the cost method; its purchase
-        // value follows the line's value.
-        Qty q = units.value(itemNo);
-        if (q <= Qty()) q = Qty::fromInt(1);
-        const Price small = l.UINDEX == 1 ? core::div<4>(now.UCOST, q) : now.UCOST;
-        tr.update(QStringLiteral("STOCK"),
-                  QStringLiteral("UCOST = CAST(:C AS NUMERIC(18,2)), QUNITS = CASE WHEN QUNITS > 0 THEN QUNITS ELSE 1 END,"
-                                 " TOTCOST = COALESCE(TOTCOST, 0) + CAST(:D AS NUMERIC(18,2))"),
-                  QStringLiteral("ITEMNO = CAST(:I AS VARCHAR(14))"),
-                  {{"C", small.toDecimal()}, {"D", (now.value() - l.value()).toDecimal()}, {"I", itemNo}});
+        if (units.contains(itemNo)) {
+            // Every line saved gives its item its cost of a small unit, whatever the cost method;
+            // the item's purchase value follows the line's value.
+            Qty q = units.value(itemNo);
+            if (q <= Qty()) q = Qty::fromInt(1);
+            const Money small = l.UINDEX == 1 ? core::div<2>(now.UCOST, q) : now.UCOST.round<2>();
+            tr.update(QStringLiteral("STOCK"),
+                      QStringLiteral("UCOST = CAST(:C AS NUMERIC(18,2)), QUNITS = CASE WHEN QUNITS > 0 THEN QUNITS ELSE 1 END,"
+                                     " TOTCOST = COALESCE(TOTCOST, 0) + CAST(:D AS NUMERIC(18,2))"),
+                      QStringLiteral("ITEMNO = CAST(:I AS VARCHAR(14))"),
+                      {{"C", small.toDecimal()}, {"D", (now.value() - l.value()).toDecimal()}, {"I", itemNo}});
+        }
+        l = now;
     }
-    Money disval = saved->header.DISVAL;
-    if (disval > sum) {
-        disval = Money();
-        r.discountReset = true;
-    }
-    tr.execute(QStringLiteral("update TRANS1 set TFCOST = :S, SUBAMNT = :S, DISVAL = :D, AMOUNT = :A where INVIN = :N"),
-               {{"S", sum.toDecimal()}, {"D", disval.toDecimal()}, {"A", (sum - disval).toDecimal()}, {"N", db::toValue(invIn)}});
+    // The header is the supplier's bill: the correction leaves it alone.
+    r.costValue = costValueOf(*saved);
     return r;
 }
 

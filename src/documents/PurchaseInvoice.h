@@ -51,6 +51,7 @@ struct PurchaseLine {
     core::Price UCOST;  // under entry: in the supplier's currency; saved: landed, local currency
     QDate EDATE;        // expiry of the goods received
     core::Qty QIN;      // saved lines: the base quantity
+    std::optional<core::Price> FCOST; // saved lines: the cost as typed, in the supplier's currency, when kept
 
     // LTOTAL: UCOST × QTYIN, to two decimals.
     core::Money value() const;
@@ -77,6 +78,8 @@ struct PurchaseHeader {
 // The landed unit cost of a line: XRATE × ucost × (FCOSTSR + TOTLCST) / FCOSTSR, or XRATE × ucost
 // when FCOSTSR is not above 0, rounded to four decimals.
 core::Price landedCost(core::Price ucost, Rate xrate, core::Money fcostsr, core::Money totlcst);
+// The cost typed in the supplier's currency that lands as `landed`, when one does.
+std::optional<core::Price> typedCost(core::Price landed, Rate xrate, core::Money fcostsr, core::Money totlcst);
 
 // A saved purchase invoice with its lines (landed costs), as browsing shows it.
 struct SavedPurchase {
@@ -150,7 +153,10 @@ public:
     Outcome checkSave();
 
     // Taking up a re-entry prepared on this connection by a delete for editing: its header fields
-    // and lines come into this invoice, and the prepared copy is removed. False when there is none.
+    // (supplier, accounts, terms, reference, order, notes, buyer, exchange rate, the landed costs
+    // and the discount) and its lines at the costs they were typed with come into this invoice,
+    // and the prepared copy is removed. Saved unchanged it gives the figures it had. False when
+    // there is none.
     bool takeReentry(db::Transaction& tr);
 
     const core::Session& session() const { return s_; }
@@ -174,8 +180,12 @@ public:
     void write(db::Transaction& tr, int number) override;
     // Reverses each line's stock effect by its stored base quantity and value, takes INVTOT off the
     // supplier's CR, frees the purchase order, and keeps a void header (DELREQ "D", amounts 0) or,
-    // under manual numbering, deletes it. With copyForReentry the invoice goes into this
-    // connection's work tables first, for the next Insert.
+    // under manual numbering, deletes it. With copyForReentry the invoice as it was typed goes
+    // into this connection's work tables first, for the next Insert: the lines at their costs in
+    // the supplier's currency with the exchange rate, the landed costs and the discount. A line
+    // saved before the typed cost was kept gets it back from its landed cost when the invoice's
+    // figures give it exactly; otherwise the lines come at their landed costs, with rate 1 and no
+    // landed costs, which gives the same figures.
     void voidDocument(db::Transaction& tr, int number) override;
 
 private:
@@ -185,15 +195,20 @@ private:
 };
 
 // Correcting the landed costs of a saved invoice (right R21): `costs` holds the new cost of each
-// line, by LNO. In one transaction: the lines' UCOST, each item's UCOST set to the line's cost of
-// a small unit (whatever the cost method; QUNITS 0 becomes 1), each item's TOTCOST moved by the
-// change of the line's value, and the header's TFCOST = SUBAMNT = the new sum, AMOUNT = SUBAMNT -
-// DISVAL (a discount above the sum becomes 0: `discountReset`). VTAX, INVTOT and the supplier's
-// balance stay.
+// line, by LNO (a line not in it keeps its cost). In one transaction: the lines' UCOST; for every
+// line, changed or not, its item's UCOST set to the line's cost of a small unit (whatever the cost
+// method; QUNITS 0 becomes 1), and its TOTCOST moved by the change of the line's value. What the
+// supplier billed stays as it was: SUBAMNT, DISVAL, AMOUNT, VTAX, INVTOT, TFCOST and the
+// supplier's balance, so the VAT reports keep the tax that was charged on the amount it was
+// charged on. The goods' value at the corrected costs is the sum of the lines (costValue).
 struct CostEditResult {
-    bool discountReset = false;
+    core::Money costValue; // the lines' values at their costs after the edit
 };
 CostEditResult saveEditedCosts(db::Transaction& tr, int invIn, const QHash<int, core::Price>& costs);
+
+// The sum of the lines' values (LTOTAL) at their saved costs: what the goods cost once a cost edit
+// corrected them; equal to SUBAMNT otherwise.
+core::Money costValueOf(const SavedPurchase& p);
 
 // VAT exclusion: VTAX 0, INVTOT = AMOUNT, and the excluded VAT taken off the supplier's CR. False
 // when the invoice has no VAT.

@@ -45,7 +45,11 @@ QString itemsOffTheirLinesSql()
                "union all select %5, 0, 0, 0, 0, 0, iif(coalesce(ARTNO, '') = 'LB', 1, 0), QTYIN, QTYOUT, QTYSOLD, QTYRET, ONHAND, TOTCOST, 1 "
                "from STOCK) group by K) g where ST = 1 and (CI is distinct from QI or CO is distinct from QO or CS is distinct from QS "
                "or CR is distinct from QR or CH is distinct from QI - QO - QS + QR or CV is distinct from V)")
-        .arg(sum.arg(key, QStringLiteral("QIN"), QStringLiteral(", sum(cast(QTYIN * UCOST as numeric(18,2))) as V"), QStringLiteral("TRANS1D")),
+        .arg(sum.arg(key, QStringLiteral("QIN"),
+                     QStringLiteral(", sum(iif(INVIN = 1, %1, cast(QTYIN * UCOST as numeric(18,2)))) as V")
+                         .arg(openingValueSql(QStringLiteral("UCOST"), QStringLiteral("QTYIN"), QStringLiteral("QIN"),
+                                              QStringLiteral("(select u.QUNITS from STOCK u where u.ITEMNO = TRANS1D.ITEMNO)"))),
+                     QStringLiteral("TRANS1D")),
              sum.arg(key, QStringLiteral("QOUT"), QString(), QStringLiteral("TRANS2D")),
              sum.arg(key, QStringLiteral("QSOLD"), QString(), QStringLiteral("TRANS3D")),
              sum.arg(key, QStringLiteral("QRET"), QString(), QStringLiteral("TRANS4D")), key, none);
@@ -73,15 +77,86 @@ int rebuildItemTotals(db::Transaction& tr)
             .arg(itemsOffTheirLinesSql()));
 }
 
-int rebuildAverageCosts(db::Transaction& tr)
+QString openingUnitsSql(const QString& qtyIn, const QString& qin, const QString& q)
 {
-    return tr.execute(
-        QStringLiteral("merge into STOCK s using (select %1 as K, sum(QIN) as Q, sum(iif(UCOST > 0, QTYIN * UCOST, 0)) as C, "
-                       "max(iif(UCOST > 0, 1, 0)) as COSTED from TRANS1D group by 1) m "
-                       "on s.ITEMNO = cast(m.K as varchar(14) character set utf8) "
-                       "when matched and m.COSTED = 1 and m.Q > 0 and s.UCOST is distinct from cast(m.C / m.Q as numeric(18,2)) "
-                       "then update set UCOST = cast(m.C / m.Q as numeric(18,2))")
-            .arg(QString::fromLatin1(kItemKey)));
+    return QStringLiteral("(CASE WHEN %3 > 0 AND CAST(%2 / %3 AS NUMERIC(18,4)) = %1 THEN %3 "
+                          "WHEN %1 > 0 THEN CAST(%2 / %1 AS NUMERIC(18,2)) ELSE 1 END)")
+        .arg(qtyIn, qin, q);
+}
+
+QString openingValueSql(const QString& cost, const QString& qtyIn, const QString& qin, const QString& q)
+{
+    return QStringLiteral("CAST(%1 * CAST(%2 AS NUMERIC(18,2)) / %3 AS NUMERIC(18,2))")
+        .arg(cost, qin, openingUnitsSql(qtyIn, qin, q));
+}
+
+Money openingUnits(Qty qtyIn, Qty qin, Qty itemUnits)
+{
+    if (itemUnits > Qty() && core::div<4>(qin, itemUnits) == qtyIn) return itemUnits.round<2>();
+    if (qtyIn > Qty()) return core::div<2>(qin, qtyIn);
+    return Money::fromInt(1);
+}
+
+Money openingValue(Price largeUnitCost, Qty qin, Money units)
+{
+    if (units <= Money()) units = Money::fromInt(1);
+    return core::div<2>(core::mul<6>(largeUnitCost, qin.round<2>()), units);
+}
+
+int rebuildCosts(db::Transaction& tr, const StockSettings& settings)
+{
+    // The rules of the saves, over variables named as the item's columns and the line's
+    // parameters. Every line carries its base quantity.
+    StockLine line;
+    line.baseQty = Qty();
+    const CostRule purchase = costRule(settings, DocKind::Purchase, Direction::Save, line);
+    const CostRule ret = costRule(settings, DocKind::Return, Direction::Save, line);
+    StockLine own = line;
+    own.units = Money::fromInt(1);
+    const CostRule opening = costRule(settings, DocKind::OpeningBalance, Direction::Save, own);
+    const QString q = purchase.quantity;
+    // A line that brings goods in: the cost first (it reads the quantity on hand before the line).
+    const auto incoming = [&](const CostRule& r) {
+        return QStringLiteral("IF (%1 > 0) THEN COSTED = 1; UCOST = %2; ONHAND = ONHAND + %3;").arg(r.unitCost, r.cost, q);
+    };
+    const QString done = QStringLiteral(
+        "IF (ONFILE = 1 AND COSTED = 1 AND UCOST IS DISTINCT FROM HELD) THEN BEGIN "
+        "UPDATE STOCK SET UCOST = :UCOST WHERE ITEMNO = CAST(:AT_ITEM AS VARCHAR(14) CHARACTER SET UTF8); CHANGED = CHANGED + 1; END ");
+    // Each line table with what its lines bring (KIND: 1 opening stock, 2 purchase, 3 return,
+    // 4 issue, 5 sale, also the order of lines of one day written before STKSEQ existed).
+    const QString key = QString::fromLatin1(kItemKey);
+    const QString lines = QStringLiteral(
+        "select %1 as K, STKSEQ, TRDATE, iif(INVIN = 1, 1, 2) as KIND, INVIN as DOCNO, LNO, UINDEX, QTYIN as QTY, UCOST as UCOSTL, "
+        "cast(QTYIN * UCOST as numeric(18,2)) as V, QIN as QBASE from TRANS1D where ITEMNO is not null "
+        "union all select %1, STKSEQ, TRDATE, 3, INVRET, LNO, UINDEX, QTYRET, UCOST, 0, QRET from TRANS4D where ITEMNO is not null "
+        "union all select %1, STKSEQ, TRDATE, 4, INVOUT, LNO, UINDEX, QTYOUT, 0, 0, QOUT from TRANS2D where ITEMNO is not null "
+        "union all select %1, STKSEQ, TRDATE, 5, INVSEL, LNO, UINDEX, QTYSOLD, 0, 0, QSOLD from TRANS3D where ITEMNO is not null "
+        "order by 1, 2 nulls first, 3, 4, 5, 6").arg(key);
+    const QString block = QStringLiteral(
+        "EXECUTE BLOCK RETURNS (CHANGED INTEGER) AS "
+        "DECLARE K VARCHAR(14) CHARACTER SET OCTETS; DECLARE AT_ITEM VARCHAR(14) CHARACTER SET OCTETS; "
+        "DECLARE SEQ BIGINT; DECLARE D DATE; DECLARE KIND SMALLINT; DECLARE DOCNO INTEGER; DECLARE LNO INTEGER; "
+        "DECLARE UINDEX INTEGER; DECLARE QTY NUMERIC(18,4); DECLARE UCOSTL NUMERIC(18,4); DECLARE V NUMERIC(18,2); "
+        "DECLARE QBASE NUMERIC(18,4); DECLARE UNITS NUMERIC(18,2); "
+        "DECLARE ONHAND NUMERIC(18,2); DECLARE UCOST NUMERIC(18,2); DECLARE QUNITS NUMERIC(18,2); DECLARE HELD NUMERIC(18,2); "
+        "DECLARE LB SMALLINT; DECLARE ONFILE SMALLINT = 0; DECLARE COSTED SMALLINT = 0; "
+        "BEGIN CHANGED = 0; "
+        "FOR %1 INTO :K, :SEQ, :D, :KIND, :DOCNO, :LNO, :UINDEX, :QTY, :UCOSTL, :V, :QBASE DO BEGIN "
+        "IF (AT_ITEM IS DISTINCT FROM K) THEN BEGIN %2"
+        "AT_ITEM = K; ONHAND = 0; UCOST = 0; COSTED = 0; ONFILE = 0; "
+        "SELECT 1, s.QUNITS, s.UCOST, IIF(COALESCE(s.ARTNO, '') = 'LB', 1, 0) FROM STOCK s "
+        "WHERE s.ITEMNO = CAST(:K AS VARCHAR(14) CHARACTER SET UTF8) INTO :ONFILE, :QUNITS, :HELD, :LB; END "
+        "QBASE = COALESCE(QBASE, 0); "
+        "IF (ONFILE = 1) THEN BEGIN "
+        "IF (KIND = 1) THEN BEGIN UINDEX = 1; UNITS = %3; %4 END "
+        "ELSE IF (KIND = 2) THEN BEGIN %5 END "
+        "ELSE IF (KIND = 3) THEN BEGIN %6 END "
+        "ELSE IF (KIND = 4 OR LB = 0) THEN ONHAND = ONHAND - %7; "
+        "END END "
+        "%2SUSPEND; END")
+        .arg(lines, done, openingUnitsSql(QStringLiteral("QTY"), QStringLiteral("QBASE"), QStringLiteral("QUNITS")),
+             incoming(opening), incoming(purchase), incoming(ret), q);
+    return int(db::toInteger(db::scalar(tr, block)));
 }
 
 StockSettings StockSettings::from(const core::Session& s)
@@ -129,19 +204,21 @@ struct Pieces {
 Pieces pieces(const StockLine& line)
 {
     Pieces p;
+    // The pack size: the line's own, or the item's.
+    const QString units = line.units ? QStringLiteral("(CASE WHEN CAST(:UNITS AS NUMERIC(18,2)) > 0 THEN CAST(:UNITS AS NUMERIC(18,2)) ELSE 1 END)")
+                                     : QString::fromLatin1(kUnits);
     p.q = line.baseQty ? QStringLiteral("CAST(:QBASE AS NUMERIC(18,2))")
                        : QStringLiteral("CAST(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN CAST(:QTY AS NUMERIC(18,4)) * %1 "
                                         "ELSE CAST(:QTY AS NUMERIC(18,4)) END AS NUMERIC(18,2))")
-                             .arg(QLatin1String(kUnits));
-    p.c = QStringLiteral("(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 / %2 ELSE %1 END)")
-              .arg(QLatin1String(kLineCost), QLatin1String(kUnits));
+                             .arg(units);
+    p.c = QStringLiteral("(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 / %2 ELSE %1 END)").arg(QLatin1String(kLineCost), units);
     // A line that carries its value knows its cost per small unit better than the card does.
     if (line.value)
         p.c = QStringLiteral("(CASE WHEN %1 <> 0 THEN CAST(:CQ AS NUMERIC(18,2)) / %1 ELSE %2 END)").arg(p.q, p.c);
     p.cq = line.value ? QStringLiteral("CAST(:CQ AS NUMERIC(18,2))")
                       : QStringLiteral("CAST(TRUNC(CASE WHEN CAST(:UINDEX AS INTEGER) = 1 THEN %1 * %2 / %3 "
                                        "ELSE %1 * %2 END, 6) AS NUMERIC(18,6))")
-                            .arg(QLatin1String(kLineCost), p.q, QLatin1String(kUnits));
+                            .arg(QLatin1String(kLineCost), p.q, units);
     return p;
 }
 
@@ -180,12 +257,38 @@ QString add(const char* column, const QString& amount, char sign)
 
 } // namespace
 
+CostRule costRule(const StockSettings& settings, DocKind kind, Direction direction, const StockLine& line)
+{
+    const Pieces p = pieces(line);
+    const CostMethod m = settings.cost;
+    const bool save = direction == Direction::Save;
+    CostRule r;
+    r.quantity = p.q;
+    r.unitCost = p.c;
+    switch (kind) {
+    case DocKind::Purchase:
+        r.cost = save ? incomingWhenCostedSql(m, p, QStringLiteral("CAST(:V AS NUMERIC(18,2))")) : reversalSql(m, p);
+        break;
+    case DocKind::Issue:
+        if (!save) r.cost = incomingSql(m, p, QStringLiteral("CAST(:V AS NUMERIC(18,2))"));
+        break;
+    case DocKind::Sale:
+        if (!save) r.cost = incomingSql(m, p, p.cq);
+        break;
+    case DocKind::Return:
+    case DocKind::OpeningBalance:
+        if (save) r.cost = incomingWhenCostedSql(m, p, p.cq);
+        break;
+    }
+    return r;
+}
+
 StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction direction, const StockLine& line)
 {
     const Pieces p = pieces(line);
+    const CostRule rule = costRule(settings, kind, direction, line);
     const QString& q = p.q;
     const QString v = QStringLiteral("CAST(:V AS NUMERIC(18,2))");
-    const CostMethod m = settings.cost;
     const bool save = direction == Direction::Save;
     const bool hasDate = line.docDate.isValid();
     QStringList set;
@@ -198,7 +301,7 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
             << add("TOTCOST", v, save ? '+' : '-');
         usesV = true;
         if (save) {
-            set << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, p, v);
+            set << QStringLiteral("UCOST = ") + rule.cost;
             if (hasDate) {
                 set << QStringLiteral("LQTYIN = CAST(:D AS DATE)");
                 usesDate = true;
@@ -210,14 +313,14 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
                 usesExpiry = true;
             }
         } else {
-            set << QStringLiteral("UCOST = ") + reversalSql(m, p);
+            set << QStringLiteral("UCOST = ") + rule.cost;
         }
         break;
     case DocKind::Issue:
         set << add("QTYOUT", q, save ? '+' : '-') << add("ONHAND", q, save ? '-' : '+')
             << add("OUTCOST", v, save ? '+' : '-');
         usesV = true;
-        if (!save) set << QStringLiteral("UCOST = ") + incomingSql(m, p, v);
+        if (!save) set << QStringLiteral("UCOST = ") + rule.cost;
         break;
     case DocKind::Sale:
         where += QStringLiteral(" AND COALESCE(ARTNO, '') <> 'LB'");
@@ -231,13 +334,13 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
                 usesDate = true;
             }
         } else {
-            set << QStringLiteral("UCOST = ") + incomingSql(m, p, p.cq);
+            set << QStringLiteral("UCOST = ") + rule.cost;
         }
         break;
     case DocKind::Return:
         if (!save) throw std::logic_error("return vouchers are not deleted");
         set << add("QTYRET", q, '+') << add("ONHAND", q, '+') << add("OUTCOST", v, '-')
-            << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, p, p.cq)
+            << QStringLiteral("UCOST = ") + rule.cost
             << QStringLiteral("QUNITS = ") + QLatin1String(kUnits);
         usesV = true;
         if (hasDate) {
@@ -251,13 +354,14 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
     case DocKind::OpeningBalance:
         if (save) {
             set << add("QTYIN", q, '+') << add("ONHAND", q, '+') << add("TOTCOST", QStringLiteral("CAST(%1 AS NUMERIC(18,2))").arg(p.cq), '+')
-                << QStringLiteral("UCOST = ") + incomingWhenCostedSql(m, p, p.cq)
+                << QStringLiteral("UCOST = ") + rule.cost
                 << QStringLiteral("QUNITS = ") + QLatin1String(kUnits);
         } else {
             set << add("QTYIN", q, '-') << add("ONHAND", q, '-')
-                << add("TOTCOST", line.value ? p.cq
-                                             : QStringLiteral("CAST(CAST(:QTY AS NUMERIC(18,4)) * %1 AS NUMERIC(18,2))")
-                                                   .arg(QLatin1String(kLineCost)),
+                << add("TOTCOST", line.value || line.units
+                                      ? QStringLiteral("CAST(%1 AS NUMERIC(18,2))").arg(p.cq)
+                                      : QStringLiteral("CAST(CAST(:QTY AS NUMERIC(18,4)) * %1 AS NUMERIC(18,2))")
+                                            .arg(QLatin1String(kLineCost)),
                        '-');
         }
         break;
@@ -275,6 +379,7 @@ StockUpdate stockUpdate(const StockSettings& settings, DocKind kind, Direction d
     if (usesExpiry) r.params.emplace_back(QStringLiteral("EDATE"), line.expiry);
     if (line.baseQty) r.params.emplace_back(QStringLiteral("QBASE"), line.baseQty->toDecimal());
     if (line.value) r.params.emplace_back(QStringLiteral("CQ"), line.value->toDecimal());
+    if (line.units) r.params.emplace_back(QStringLiteral("UNITS"), line.units->toDecimal());
     return r;
 }
 

@@ -78,21 +78,41 @@ struct StockLine {
     // opening balances). Without them both are derived from the item's current QUNITS.
     std::optional<core::Qty> baseQty;
     std::optional<core::Money> value;
+    // The small units in the line's large unit when the line brings its own (an opening stock
+    // row counts in the pack size it was typed with); without it, the item's QUNITS.
+    std::optional<core::Money> units;
 };
 
 // The item totals the lines give (each line's base quantity to the cent, as the saves add it),
 // rebuilt in one statement (maintenance): QTYIN = the purchase
 // lines' QIN, QTYOUT = the issue lines' QOUT, QTYSOLD = the sales lines' QSOLD (0 for an "LB"
 // item), QTYRET = the return lines' QRET, ONHAND = QTYIN - QTYOUT - QTYSOLD + QTYRET, TOTCOST =
-// the purchase lines' values (QTYIN x UCOST, each rounded to the cent); an item without lines
+// the purchase lines' values (QTYIN x UCOST, each rounded to the cent; an opening stock line's
+// by openingValue); an item without lines
 // gets zeros, and a QUNITS of 0 becomes 1 first. Returns the number of items that changed.
 int rebuildItemTotals(db::Transaction& tr);
 // The items whose figures differ from what rebuildItemTotals would give, by number.
 QStringList itemsOffTheirLines(db::Transaction& tr);
-// The average cost from the purchase lines: UCOST = sum of QTYIN x UCOST over the lines with a
-// cost / sum of QIN over all, rounded once to the cent. Items without a costed purchase keep
-// their cost. Returns the number of items whose cost changed.
-int rebuildAverageCosts(db::Transaction& tr);
+// Every item's cost as the saves leave it: its lines gone through again in the order they reached
+// the item (STKSEQ, below), each by the rule its save applied (applyStockEffect): purchases,
+// opening stock and returns by the incoming rule of the firm's cost method, issues and sales only
+// moving the quantity on hand. The walk starts at nothing on hand and no cost. Items without a
+// line that brings a cost keep theirs. Lines written before STKSEQ existed come first, by date,
+// then opening stock, purchases, returns, issues and sales, then number. What the lines no longer
+// show is not seen: a deleted document, a cost typed on the item card, or a cost edit of a
+// purchase invoice (which sets the item's cost whatever the rule; its line's new cost is walked as
+// if it had been saved so). Returns the number of items whose cost changed.
+int rebuildCosts(db::Transaction& tr, const StockSettings& settings);
+
+// The value an opening stock line (purchase invoice 1) brings: its large unit's cost times its
+// base quantity divided by its pack size, rounded once to the cent. The line keeps its quantity in
+// large units (QTYIN, four decimals) but not its pack size: it is the item's QUNITS when that gives
+// the line's QTYIN again, else QIN / QTYIN. As SQL over expressions for the line's UCOST, QTYIN
+// and QIN and its item's QUNITS, and in C++.
+QString openingUnitsSql(const QString& qtyIn, const QString& qin, const QString& itemUnits);
+QString openingValueSql(const QString& cost, const QString& qtyIn, const QString& qin, const QString& itemUnits);
+core::Money openingUnits(core::Qty qtyIn, core::Qty qin, core::Qty itemUnits);
+core::Money openingValue(core::Price largeUnitCost, core::Qty qin, core::Money units);
 
 // Applies the effect of one line. Returns true when the item exists and was updated, false when
 // nothing changed (no such item, or an "LB" item on a sales invoice). Throws db::DbError on a
@@ -132,6 +152,16 @@ inline bool applyStockEffect(db::Transaction& tr, const core::Session& s, DocKin
 // statements in few round trips. Whether the item existed is not known then.
 void queueStockEffect(db::Batch& batch, const StockSettings& settings, DocKind kind, Direction direction,
                       const StockLine& line);
+
+// The cost rule of one line as SQL over the item row before it (ONHAND, UCOST, QUNITS) and the
+// line's parameters (:UINDEX, :QTY, :UCOSTL, :V, :QBASE, :CQ, :UNITS as stockUpdate binds them):
+// the UPDATE sets UCOST with it, and the maintenance walks the lines with it.
+struct CostRule {
+    QString quantity; // the base quantity as STOCK counts it (two decimals)
+    QString unitCost; // the cost of one small unit, unrounded; the line brings a cost when it is above 0
+    QString cost;     // UCOST after the line; empty when the line leaves it alone
+};
+CostRule costRule(const StockSettings& settings, DocKind kind, Direction direction, const StockLine& line);
 
 // The UPDATE of STOCK behind both: SET and WHERE with :NAME parameters, and their values.
 struct StockUpdate {

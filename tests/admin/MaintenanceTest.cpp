@@ -5,6 +5,12 @@
 // and is not counted, and a run killed half way leaves the old figures.
 #include "admin/Maintenance.h"
 #include "core/SchemaUpgrade.h"
+#include "documents/DocumentKind.h"
+#include "documents/IssueVoucher.h"
+#include "documents/PurchaseInvoice.h"
+#include "documents/ReturnVoucher.h"
+#include "documents/SalesInvoice.h"
+#include "documents/Workflow.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "masters/AccountTotals.h"
@@ -52,6 +58,7 @@ const char* const kItemMonthsOffTheirLines =
 
 class Maintenance : public test::DemoYearTest {
 protected:
+    using test::DemoYearTest::exec;
     void exec(std::initializer_list<const char*> statements)
     {
         db::Transaction tr(*session->MainDB);
@@ -90,10 +97,127 @@ TEST_F(Maintenance, AYearBuiltBySavesNeedsNoCorrection)
     ASSERT_EQ(value(kItemMonthsOffTheirLines), QStringLiteral("0"));
     ASSERT_NE(value("select count(*) from ITEMMON"), QStringLiteral("0"));
     ASSERT_TRUE(accountsOff().isEmpty());
-    const admin::MaintenanceResult r = admin::runMaintenance(*session, {});
+    admin::MaintenanceOptions all;
+    all.costs = true;
+    const admin::MaintenanceResult r = admin::runMaintenance(*session, all);
     EXPECT_EQ(changed(r, "stock"), 0);
+    EXPECT_EQ(changed(r, "costs"), 0);
     EXPECT_EQ(changed(r, "accounts"), 0);
     EXPECT_EQ(changed(r, "numbers"), 0);
+}
+
+namespace {
+
+// One item's year typed through the documents' own saves, as workstations type it: purchases at
+// different costs on the day's sales, one at no cost, one in cartons with freight, one dated back,
+// an issue, and a return of a sale made at an earlier cost. Returns the item's cost after it.
+QString costsYearBySaves(core::Session& s, const QString& item)
+{
+    const QDate day(2026, 3, 15);
+    const auto saved = [&](const documents::DocumentKind& kind, documents::DocumentWriter& w) {
+        const documents::SaveResult r = documents::saveDocument(s, kind, w);
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        return r.number;
+    };
+    const auto purchase = [&](int uIndex, int q, const char* cost, int freight = 0, QDate date = {}) {
+        documents::PurchaseInvoice inv(s);
+        inv.header.TRDATE = date.isValid() ? date : day;
+        EXPECT_TRUE(inv.selectSupplier(QStringLiteral("200001")).ok);
+        inv.header.FRGHT = core::Money::fromInt(freight);
+        documents::PurchaseLine l;
+        l.ITEMNO = item;
+        l.UINDEX = uIndex;
+        l.QTYIN = core::Qty::fromInt(q);
+        l.UCOST = *core::Price::parse(QString::fromLatin1(cost));
+        EXPECT_TRUE(inv.postLine(0, l, {}).ok);
+        EXPECT_TRUE(inv.checkSave().ok);
+        documents::PurchaseInvoiceWriter w(s, inv);
+        return saved(documents::purchaseInvoiceKind(), w);
+    };
+    const auto sale = [&](int q) {
+        documents::SalesInvoice inv(s);
+        inv.header.TRDATE = day;
+        inv.chooseCash();
+        inv.header.CUSTNAME = QStringLiteral("زبون");
+        documents::SalesLine l;
+        l.ITEMNO = item;
+        l.UINDEX = 2;
+        l.QTYSOLD = core::Qty::fromInt(q);
+        EXPECT_TRUE(inv.postLine(0, l, {}).ok);
+        documents::Outcome c = inv.checkSave();
+        if (!c.ok && c.message.isEmpty()) c = inv.checkSave(); // the cash buyer's name taken in
+        EXPECT_TRUE(c.ok) << c.message.toStdString();
+        documents::SalesInvoiceWriter w(s, inv);
+        return saved(documents::salesInvoiceKind(), w);
+    };
+    const auto issue = [&](int q) {
+        documents::IssueVoucher v(s);
+        v.header.TRDATE = day;
+        EXPECT_TRUE(v.selectDebitAccount(QStringLiteral("200003")).ok);
+        if (v.header.ACCTNO2.isEmpty()) v.header.ACCTNO2 = QStringLiteral("130002");
+        documents::IssueLine l = v.lines[v.appendLine()];
+        l.ITEMNO = item;
+        l.UINDEX = 2;
+        l.QTYOUT = core::Qty::fromInt(q);
+        EXPECT_TRUE(v.postLine(0, l, {}).ok);
+        EXPECT_TRUE(v.checkSave().ok);
+        documents::IssueVoucherWriter w(s, v);
+        saved(documents::issueVoucherKind(), w);
+    };
+    purchase(2, 10, "5");
+    sale(4);
+    purchase(2, 10, "8");
+    purchase(2, 5, "0");
+    issue(3);
+    purchase(1, 1, "100", 7);
+    const int sold = sale(6);
+    purchase(1, 2, "90", 0, QDate(2026, 2, 1));
+    documents::ReturnVoucher back(s);
+    back.header.TRDATE = day;
+    EXPECT_TRUE(back.linkInvoice(sold).ok);
+    EXPECT_TRUE(back.setReturnedQuantity(0, core::Qty::fromInt(1)).ok);
+    EXPECT_TRUE(back.checkSave().ok);
+    documents::ReturnVoucherWriter w(s, back);
+    saved(documents::returnVoucherKind(), w);
+    return test::scalarText(*s.MainDB, QStringLiteral("select UCOST from STOCK where ITEMNO = '%1'").arg(item));
+}
+
+} // namespace
+
+// The costs step applies the saves' own rule in the order of the saves: a year built by saves
+// needs no correction of costs, and a damaged cost comes back to what the saves left, under
+// either cost method.
+TEST_F(Maintenance, CostsAsTheSavesLeftThem)
+{
+    test::useSalesTestSettings(*session);
+    session->gDQin = QStringLiteral("T"); // the purchase dated back
+    session->gQRetInv = QStringLiteral("T");
+    session->mVatTx = 15;
+    const struct {
+        const char *method, *item, *cost;
+    } cases[] = {
+        // 5.00; (5 × 6 + 80) / 16 = 6.88; 6.88 at no cost; (6.88 × 18 + 107) / 30 = 7.69;
+        // (7.69 × 24 + 180) / 48 = 7.60; back at 7.69: (7.60 × 48 + 7.69) / 49 = 7.60.
+        {"1", "MCAVG", "7.60"},
+        // The last cost that came in: the sale's cost coming back.
+        {"2", "MCLAST", "8.92"},
+    };
+    admin::MaintenanceOptions costs;
+    costs.numbers = costs.stock = costs.accounts = false;
+    costs.costs = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        session->gCostPr = QString::fromLatin1(c.method);
+        exec(QStringLiteral("insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST, UPRICE, UPRICE2, UPRICEC, UPRICE2C) "
+                            "values ('%1', 'علبة', 12, 0, 1200, 100, 1200, 100)").arg(QLatin1String(c.item)));
+        EXPECT_EQ(costsYearBySaves(*session, QString::fromLatin1(c.item)), QLatin1String(c.cost));
+        EXPECT_EQ(changed(admin::runMaintenance(*session, costs), "costs"), 0);
+        exec(QStringLiteral("update STOCK set UCOST = 99 where ITEMNO = '%1'").arg(QLatin1String(c.item)));
+        EXPECT_EQ(changed(admin::runMaintenance(*session, costs), "costs"), 1);
+        EXPECT_EQ(value(QStringLiteral("select UCOST from STOCK where ITEMNO = '%1'").arg(QLatin1String(c.item))), QLatin1String(c.cost));
+        // Its lines were saved under this method only.
+        exec(QStringLiteral("delete from STOCK where ITEMNO = '%1'").arg(QLatin1String(c.item)));
+    }
 }
 
 // The line triggers follow every kind of change to a line, so the figures need no rebuild.

@@ -1,5 +1,5 @@
 // kvadmin maintain: the named steps only, each reported with what it corrected; all of them when
-// none is named, the average cost left out under the last-cost method. kvadmin backup and
+// none is named, the costs left out under the last-cost method unless named. kvadmin backup and
 // restore-check: a backup that checks out, and a file cut short that does not.
 #include "KvadminRun.h"
 #include "db/Connection.h"
@@ -41,6 +41,10 @@ TEST(MaintainCommand, RepairsTheNamedStepsOnly)
     for (const char* line : {"numbers: ", "stock: 1 items corrected", "accounts: nothing to correct", "costs: not rebuilt", "maintained 2026"})
         EXPECT_TRUE(all.out.contains(QString::fromLatin1(line))) << line << "\n" << all.out.toStdString();
     EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
+    // Named, the costs step runs under the firm's method and says which rule it applied.
+    const test::Ran costs = test::runKvadmin(QStringList{QStringLiteral("maintain"), QStringLiteral("--costs")} + db);
+    ASSERT_EQ(costs.status, 0) << costs.err.toStdString();
+    EXPECT_TRUE(costs.out.contains(QStringLiteral("costs (last cost of the saves): nothing to correct"))) << costs.out.toStdString();
 }
 
 TEST(BackupCommand, BackupAndRestoreCheck)

@@ -82,6 +82,13 @@ TEST(SchemaUpgrade, GivesAnOlderYearTheItemSearchTableFilledFromItsItems) {
     // Purchase lines are numbered beyond a SMALLINT (the opening stock has a line per item).
     run(*c, {"INSERT INTO TRANS1D (INVIN, LNO) VALUES (1, 50000)"});
     EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_TRANS1D'"), 1);
+    // Lines written from now on are numbered in the order they reach the items; those there were
+    // keep none. Purchase lines keep their typed cost.
+    run(*c, {"INSERT INTO TRANS3D (INVSEL, LNO, UINDEX) VALUES (3, 1, 2)"});
+    EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM TRANS1D WHERE STKSEQ IS NULL AND FCOST IS NULL"), 2);
+    EXPECT_EQ(count(*c, "SELECT MAX(STKSEQ) - MIN(STKSEQ) FROM (SELECT STKSEQ FROM TRANS1D WHERE LNO = 50000 "
+                        "UNION ALL SELECT STKSEQ FROM TRANS3D WHERE INVSEL = 3)"), 1);
+    EXPECT_EQ(count(*c, "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE TRIM(RDB$TRIGGER_NAME) LIKE 'TRANS_D!_STKSEQ' ESCAPE '!'"), 4);
 
     // The items' monthly and yearly figures are filled from the lines there are.
     const QStringList months = {"2026-02-01|4.0000|10.0000|1.0000|1|7.00|2.500000", "2026-03-01|0.0000|0.0000|2.0000|1|14.00|5.000000"};

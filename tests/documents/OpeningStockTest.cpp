@@ -95,6 +95,51 @@ TEST_F(OpeningStock, AQuantityThatIsNoWholePack)
     EXPECT_EQ(value("select TOTCOST || '/' || QTYIN from STOCK where ITEMNO = 'OS12'"), QStringLiteral("0.00/0.00"));
 }
 
+// A row's value is its pack's cost over its whole quantity, worked out exactly and rounded once;
+// the item's cost of a small unit is the pack's cost over its size, rounded once. The header, the
+// items, the un-post and the maintenance all agree with the same sum taken in SQL.
+TEST_F(OpeningStock, ValuedExactlyAndRoundedOnce)
+{
+    const struct {
+        const char* item;
+        int qunits, large, small;
+        const char *cost, *value, *ucost;
+    } cases[] = {
+        {"OV12", 12, 0, 5, "10000", "4166.67", "833.33"}, // 5/12 of a carton, not 0.4167 of it
+        {"OV4", 4, 0, 2, "4.01", "2.01", "1.00"},         // 2.005 to the cent; a piece 1.0025, not 2.01 / 2
+        {"OV3", 3, 1, 1, "10", "13.33", "3.33"},
+        {"OV7", 7, 3, 6, "0.05", "0.19", "0.01"},
+        {"OV1", 1, 8, 0, "2.50", "20.00", "2.50"},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("insert into STOCK (ITEMNO, DESCR, QUNITS, UCOST, ONHAND, QTYIN, TOTCOST) values ('%1', 'x', %2, 0, 0, 0, 0)")
+                 .arg(QLatin1String(c.item))
+                 .arg(c.qunits));
+        ASSERT_TRUE(documents::saveOpeningRow(*session, row(c.item, c.large, c.small, c.cost)).ok());
+    }
+    // The list page shows the same values.
+    for (const OpeningRow& r : documents::openingRows(*session))
+        for (const auto& c : cases)
+            if (r.ITEMNO == QLatin1String(c.item)) {
+                EXPECT_EQ(r.value().toString(), QLatin1String(c.value)) << c.item;
+            }
+    // The sum of the rows, each rounded once, taken independently.
+    const QString sum = value("select sum(cast(UCOST * (QTYIN * QUNITS + QTYIN2) / QUNITS as numeric(18,2))) from OPENSTK");
+    ASSERT_TRUE(documents::postOpeningStock(*session).ok);
+    EXPECT_EQ(value("select AMOUNT from TRANS1 where INVIN = 1"), sum);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(value(QStringLiteral("select TOTCOST || ' ' || UCOST from STOCK where ITEMNO = '%1'").arg(QLatin1String(c.item))),
+                  QStringLiteral("%1 %2").arg(QLatin1String(c.value), QLatin1String(c.ucost)));
+    }
+    {
+        db::Transaction tr(*session->MainDB);
+        EXPECT_EQ(masters::itemsOffTheirLines(tr), QStringList{QStringLiteral("OS1")}); // its 10 came without a document
+    }
+    ASSERT_TRUE(documents::unpostOpeningStock(*session).ok);
+    EXPECT_EQ(value("select count(*) from STOCK where ITEMNO starting with 'OV' and (TOTCOST <> 0 or ONHAND <> 0)"), QStringLiteral("0"));
+}
+
 TEST_F(OpeningStock, Refusals)
 {
     EXPECT_EQ(documents::postOpeningStock(*session).message, documents::text::nothingToPost());

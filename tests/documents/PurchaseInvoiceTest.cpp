@@ -269,7 +269,8 @@ TEST_F(PurchaseInvoiceDb, VatExclusionThenDelete)
 }
 
 // Corrected costs: the line, the item's cost of a small unit whatever the method, its purchase
-// value by the difference, the header's sums; VAT, total and balance stay.
+// value by the difference. The supplier's bill stays as billed: sums, discount, VAT, total,
+// balance, and so what the purchase VAT report lists.
 TEST_F(PurchaseInvoiceDb, CostEdit)
 {
     auto inv = invoice();
@@ -277,21 +278,153 @@ TEST_F(PurchaseInvoiceDb, CostEdit)
     inv->header.DISVAL = money("10");
     const int n = save(*inv);
     EXPECT_EQ(item("10001"), QStringLiteral("32.00 32.00 1.00 32.00 -"));
+    const QString bill = QStringLiteral("select SUBAMNT || ' ' || DISVAL || ' ' || AMOUNT || ' ' || VTAX || ' ' || INVTOT || ' ' || TFCOST"
+                                        " from TRANS1 where INVIN = %1").arg(n);
+    EXPECT_EQ(value(bill), QStringLiteral("12.00 10.00 2.00 0.30 2.30 12.00"));
     {
         db::Transaction tr(*session->MainDB);
-        const documents::CostEditResult r = documents::saveEditedCosts(tr, n, {{1, price("24")}});
-        EXPECT_FALSE(r.discountReset);
+        EXPECT_EQ(documents::saveEditedCosts(tr, n, {{1, price("24")}}).costValue, money("24"));
         tr.commit();
     }
     EXPECT_EQ(value(QStringLiteral("select UCOST from TRANS1D where INVIN = %1").arg(n)), QStringLiteral("24.0000"));
     EXPECT_EQ(item("10001"), QStringLiteral("32.00 32.00 2.00 44.00 -"));
-    EXPECT_EQ(value(QStringLiteral("select SUBAMNT || ' ' || AMOUNT || ' ' || VTAX || ' ' || INVTOT from TRANS1 where INVIN = %1").arg(n)),
-              QStringLiteral("24.00 14.00 0.30 2.30"));
+    EXPECT_EQ(value(bill), QStringLiteral("12.00 10.00 2.00 0.30 2.30 12.00"));
     EXPECT_EQ(supplierCr(), QStringLiteral("2.30"));
-    // Below the discount: the discount goes.
+    // The VAT stays the tax charged on the amount it was charged on; the invoice shows the goods'
+    // corrected cost beside the bill.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS1 where INVIN = %1 and VTAX = cast(AMOUNT * VATPER / 100 as numeric(18,2))"
+                                   " and INVTOT = AMOUNT + VTAX").arg(n)),
+              QStringLiteral("1"));
     db::Transaction tr(*session->MainDB);
-    EXPECT_TRUE(documents::saveEditedCosts(tr, n, {{1, price("5")}}).discountReset);
-    tr.rollback();
+    const auto shown = documents::loadPurchase(tr, n);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(documents::costValueOf(*shown), money("24"));
+}
+
+// Every line of a cost edit gives its item the line's cost of a small unit, the lines whose cost
+// was not typed again too, whatever the item's cost moved to since.
+TEST_F(PurchaseInvoiceDb, CostEditSetsTheCostOfEveryLinesItem)
+{
+    auto inv = invoice();
+    ASSERT_TRUE(add(*inv, "10001", 1, "2", "24.06").ok);  // cartons of 12
+    ASSERT_TRUE(add(*inv, "10003", 2, "5", "3").ok);      // pieces
+    ASSERT_TRUE(add(*inv, "10002", 1, "4", "7.005").ok);  // one unit
+    const int n = save(*inv);
+    // The items' costs moved since: another purchase, a hand edit, QUNITS lost.
+    exec("update STOCK set UCOST = 9 where ITEMNO in ('10001', '10002')");
+    exec("update STOCK set UCOST = 9, QUNITS = 0 where ITEMNO = '10003'");
+    {
+        db::Transaction tr(*session->MainDB);
+        documents::saveEditedCosts(tr, n, {{3, price("7.115")}}); // only the last line's cost typed
+        tr.commit();
+    }
+    const struct {
+        const char *item, *cost;
+    } cases[] = {
+        {"10001", "2.01"},  // 24.06 / 12 = 2.005: rounded once
+        {"10003", "3.00"},  // its QUNITS 0 becomes 1 on the way
+        {"10002", "7.12"},  // the cost typed: 7.115
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(value(QStringLiteral("select UCOST from STOCK where ITEMNO = '%1'").arg(QLatin1String(c.item))), QLatin1String(c.cost));
+    }
+    EXPECT_EQ(value("select QUNITS from STOCK where ITEMNO = '10003'"), QStringLiteral("1.00"));
+}
+
+// Delete for editing brings the invoice back as it was typed: the lines at their costs in the
+// supplier's currency with the exchange rate, the landed costs and the discount, the purchase
+// order; saved again unchanged, it gives the same bill, lines, items and balance.
+TEST_F(PurchaseInvoiceDb, DeleteForEditingBringsBackTheInvoiceAsTyped)
+{
+    exec("insert into PORDER (PORDNO, TRDATE, ACCTNO, AMOUNT, POSTED) values (31, '2026-03-01', '200001', 10, 0)");
+    const struct {
+        const char* name;
+        const char *xrate, *customs, *freight, *discount;
+        const char* before; // done to the saved invoice before the delete
+        bool asTyped;       // false: the lines as they stand, at rate 1 without landed costs
+    } cases[] = {
+        {"landed costs and a discount", "3.75", "150", "225", "100", "", true},
+        {"a weak currency", "0.0267", "10", "0", "0", "", true},
+        // Saved before the typed cost was kept: worked back from the landed cost.
+        {"typed cost not kept", "3.75", "150", "225", "100", "update TRANS1D set FCOST = null where INVIN = %1", true},
+        // The bill as typed, not the costs corrected since.
+        {"after a cost edit", "1", "0", "40", "0", "update TRANS1D set UCOST = UCOST + 1 where INVIN = %1", true},
+        {"not kept, and corrected since", "3.75", "150", "0", "0",
+         "update TRANS1D set FCOST = null, UCOST = UCOST + 1 where INVIN = %1", false},
+    };
+    const QString bill = QStringLiteral("select SUBAMNT || ' ' || DISVAL || ' ' || AMOUNT || ' ' || VTAX || ' ' || INVTOT from TRANS1 where INVIN = %1");
+    const QString typed = QStringLiteral("select TFCOST || ' ' || XRATE || ' ' || CUSTM || ' ' || FRGHT from TRANS1 where INVIN = %1");
+    const QString lines = QStringLiteral("select list(QIN || '@' || UCOST, ' ') from (select QIN, UCOST from TRANS1D where INVIN = %1 order by LNO)");
+    const QString stockSql = QStringLiteral("select list(ONHAND || '/' || TOTCOST, ' ') from (select ONHAND, TOTCOST from STOCK"
+                                            " where ITEMNO in ('10001', '10003') order by ITEMNO)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("update PORDER set POSTED = 0 where PORDNO = 31");
+        auto inv = invoice();
+        inv->header.XRATE = rate(c.xrate);
+        inv->header.CUSTM = money(c.customs);
+        inv->header.FRGHT = money(c.freight);
+        inv->header.PORDNO = 31;
+        ASSERT_TRUE(add(*inv, "10001", 1, "3", "37.1234").ok);
+        ASSERT_TRUE(add(*inv, "10003", 2, "700", "12.5").ok);
+        inv->header.DISVAL = money(c.discount);
+        const int n = save(*inv);
+        const QString billed = value(bill.arg(n)), asTyped = value(typed.arg(n)), saved = value(lines.arg(n));
+        const QString stock = value(stockSql), cr = supplierCr();
+        if (*c.before) exec(QString::fromLatin1(c.before).arg(n));
+        const QString standing = value(lines.arg(n));
+
+        ASSERT_TRUE(remove(n, true).done);
+        EXPECT_EQ(value("select POSTED from PORDER where PORDNO = 31"), QStringLiteral("0"));
+        PurchaseInvoice again(*session);
+        again.header.TRDATE = test::kInvoiceDate;
+        {
+            db::Transaction tr(*session->MainDB);
+            ASSERT_TRUE(again.takeReentry(tr));
+            tr.commit();
+        }
+        EXPECT_EQ(again.header.PORDNO, 31);
+        EXPECT_EQ(again.header.DISVAL, money(c.discount));
+        const int m = save(again);
+        EXPECT_EQ(value("select POSTED from PORDER where PORDNO = 31"), QStringLiteral("1"));
+        if (c.asTyped) {
+            EXPECT_EQ(value(typed.arg(m)), asTyped);
+            EXPECT_EQ(value(bill.arg(m)), billed);
+            EXPECT_EQ(value(lines.arg(m)), saved);
+            EXPECT_EQ(supplierCr(), cr);
+            if (!*c.before) {
+                EXPECT_EQ(value(stockSql), stock);
+            }
+        } else {
+            EXPECT_EQ(again.header.XRATE, Rate::fromInt(1));
+            EXPECT_TRUE(again.header.landedCosts().isZero());
+            EXPECT_EQ(value(lines.arg(m)), standing);
+        }
+        ASSERT_TRUE(remove(m, false).done);
+    }
+}
+
+// View of a number without an invoice says so in the purchase invoice's own words.
+TEST_F(PurchaseInvoiceDb, ViewOfAnUnknownNumber)
+{
+    const struct {
+        const documents::DocumentKind& kind;
+        const char* typed;
+        QString message;
+    } cases[] = {
+        {documents::purchaseInvoiceKind(), "99999", documents::text::purchaseNotFound()},
+        {documents::purchaseInvoiceKind(), "9x", documents::text::notANumber()},
+        {documents::salesInvoiceKind(), "99999", session->msg.mNoDoc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        documents::Workflow flow(*session, c.kind);
+        flow.open();
+        const documents::Reply r = flow.view(QString::fromLatin1(c.typed));
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.message, c.message);
+    }
 }
 
 // A purchase order becomes the invoice's lines in their own units; the save marks it converted

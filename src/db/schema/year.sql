@@ -387,7 +387,10 @@ CREATE TABLE TRANS1 (
 CREATE INDEX IX_TRANS1_TRDATE ON TRANS1 (TRDATE);
 CREATE INDEX IX_TRANS1_ACCTNO ON TRANS1 (ACCTNO);
 
--- Purchase invoice lines, UCOST being the landed unit cost in local currency.
+-- Purchase invoice lines, UCOST being the landed unit cost in local currency and FCOST the cost
+-- as typed, in the supplier's currency (what a delete for editing brings back; null on the
+-- opening stock and on lines saved before it was kept). STKSEQ, here and on the other line
+-- tables: the order in which the lines reached the items (below).
 CREATE TABLE TRANS1D (
   INVIN      INTEGER NOT NULL,
   LNO        INTEGER NOT NULL,  -- the opening stock (invoice 1) has a line per item
@@ -400,6 +403,8 @@ CREATE TABLE TRANS1D (
   UCOST      NUMERIC(18,4),
   ACCTNO     VARCHAR(9),
   EDATE      DATE,
+  FCOST      NUMERIC(18,4),
+  STKSEQ     BIGINT,
   CONSTRAINT PK_TRANS1D PRIMARY KEY (INVIN, LNO)
 );
 CREATE INDEX IX_TRANS1D_ITEMNO ON TRANS1D (ITEMNO);
@@ -447,6 +452,7 @@ CREATE TABLE TRANS2D (
   QOUT       NUMERIC(18,4),
   UCOST      NUMERIC(18,4),
   ACCTNO     VARCHAR(9),
+  STKSEQ     BIGINT,
   CONSTRAINT PK_TRANS2D PRIMARY KEY (INVOUT, LNO)
 );
 CREATE INDEX IX_TRANS2D_ITEMNO ON TRANS2D (ITEMNO);
@@ -529,6 +535,7 @@ CREATE TABLE TRANS3D (
   VATAMNT    NUMERIC(18,2),
   ACCTNO     VARCHAR(9),
   SALRID     VARCHAR(2),
+  STKSEQ     BIGINT,
   CONSTRAINT PK_TRANS3D PRIMARY KEY (INVSEL, LNO)
 );
 CREATE INDEX IX_TRANS3D_ITEMNO ON TRANS3D (ITEMNO);
@@ -604,6 +611,7 @@ CREATE TABLE TRANS4D (
   AMOUNT     NUMERIC(18,2),
   VATPER     NUMERIC(18,4),
   VATAMNT    NUMERIC(18,2),
+  STKSEQ     BIGINT,
   CONSTRAINT PK_TRANS4D PRIMARY KEY (INVRET, LNO)
 );
 CREATE INDEX IX_TRANS4D_ITEMNO ON TRANS4D (ITEMNO);
@@ -803,6 +811,45 @@ BEGIN
     EXECUTE PROCEDURE ITEMMON_ADD(OLD.ITEMNO, OLD.TRDATE, 0, 0, 0, 0, 0, 0, 0, -COALESCE(OLD.QRET, 0));
   IF (NOT DELETING) THEN
     EXECUTE PROCEDURE ITEMMON_ADD(NEW.ITEMNO, NEW.TRDATE, 0, 0, 0, 0, 0, 0, 0, COALESCE(NEW.QRET, 0));
+END^
+
+SET TERM ; ^
+
+-- The order in which the document lines reached the items: every line written takes the next
+-- number of STKSEQ_GEN into its STKSEQ (one written with a number keeps it). A save writes each
+-- line together with its effect on the item, so the maintenance goes through an item's lines in
+-- this order to give the item the cost its saves left. The schema upgrade adds them to older
+-- databases, whose lines keep no number.
+CREATE GENERATOR STKSEQ_GEN;
+
+SET TERM ^ ;
+
+CREATE TRIGGER TRANS1D_STKSEQ FOR TRANS1D
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.STKSEQ IS NULL) THEN NEW.STKSEQ = GEN_ID(STKSEQ_GEN, 1);
+END^
+
+CREATE TRIGGER TRANS2D_STKSEQ FOR TRANS2D
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.STKSEQ IS NULL) THEN NEW.STKSEQ = GEN_ID(STKSEQ_GEN, 1);
+END^
+
+CREATE TRIGGER TRANS3D_STKSEQ FOR TRANS3D
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.STKSEQ IS NULL) THEN NEW.STKSEQ = GEN_ID(STKSEQ_GEN, 1);
+END^
+
+CREATE TRIGGER TRANS4D_STKSEQ FOR TRANS4D
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.STKSEQ IS NULL) THEN NEW.STKSEQ = GEN_ID(STKSEQ_GEN, 1);
 END^
 
 SET TERM ; ^

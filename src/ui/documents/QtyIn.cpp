@@ -2,6 +2,7 @@
 
 #include "core/Rights.h"
 #include "db/Connection.h"
+#include "documents/Fields.h"
 #include "masters/Accounts.h"
 #include "masters/Items.h"
 #include "masters/Salesmen.h"
@@ -241,7 +242,14 @@ void TQtyInF::buildTotals()
         t->addWidget(new QLabel(QString::fromUtf8(text), this), 0, col, Qt::AlignCenter);
         t->addWidget(w, 1, col++);
     }
-    t->addWidget(LblVatPer, 1, col);
+    t->addWidget(LblVatPer, 1, col++);
+    LblCostValCaption = new QLabel(QStringLiteral("التكلفة المصححة"), this);
+    LblCostVal = display(this, QStringLiteral("LblCostVal"));
+    LblCostVal->setLayoutDirection(Qt::LeftToRight);
+    t->addWidget(LblCostValCaption, 0, col, Qt::AlignCenter);
+    t->addWidget(LblCostVal, 1, col);
+    LblCostValCaption->hide();
+    LblCostVal->hide();
     QFont big = LblInvTot->font();
     big.setBold(true);
     LblInvTot->setFont(big);
@@ -337,6 +345,27 @@ void TQtyInF::showTotals(const PurchaseHeader& h)
     LblVTax->setText(m2(h.VTAX));
     LblVatPer->setText(figureRun(QString::number(h.VATPER, 'f', 2) + QStringLiteral("%")));
     LblInvTot->setText(m2(h.INVTOT));
+    showCostValue();
+}
+
+// A cost edit corrects what the goods cost, not what the supplier billed: the totals keep the
+// bill (the VAT reports read it), and what the lines come to at their corrected costs shows
+// beside it, while costs are typed and whenever the lines no longer come to the bill's sum.
+void TQtyInF::showCostValue()
+{
+    Money value;
+    bool show = false;
+    if (!inv_ && shown_ && showsCost_ && shown_->invoice.header.INVIN != 1 && !shown_->invoice.header.isVoid()) {
+        for (const PurchaseLine& l : shown_->invoice.lines) {
+            PurchaseLine now = l;
+            if (costEdit_) now.UCOST = costs_.value(l.LNO, l.UCOST);
+            value += now.value();
+        }
+        show = costEdit_ || value != shown_->invoice.header.SUBAMNT;
+    }
+    LblCostValCaption->setVisible(show);
+    LblCostVal->setVisible(show);
+    LblCostVal->setText(show ? m2(value) : QString());
 }
 
 // The grid from the invoice under entry, or from the invoice shown.
@@ -621,6 +650,7 @@ bool TQtyInF::cellEdited(int row, int column)
         }
         costs_.insert(l.LNO, *cost);
         showLine(row);
+        showCostValue();
         return true;
     }
     if (!inv_) return true;
@@ -775,10 +805,7 @@ void TQtyInF::referenceSearch()
     prompt.exec();
     const QString typed = prompt.text();
     if (typed.isEmpty()) return;
-    if (!documents::parseDocumentNumber(typed)) {
-        showError(this, documents::text::notANumber());
-        return;
-    }
+    // A reference is the supplier's own text ("INV-7781"), searched as typed.
     int number = 0;
     {
         db::Transaction tr(*s_.MainDB);
@@ -799,9 +826,10 @@ void TQtyInF::startCostEdit()
     costEdit_ = true;
     costs_.clear();
     showLines();
+    showCostValue();
     Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // The notes may be corrected too; the discount is part of the bill, which stays.
     DBENotes->setReadOnly(false);
-    DBEDisVal->setReadOnly(false);
     refreshCommands();
     Grid->setFocus();
     Grid->setCurrentCell(0, ColCost);
@@ -813,7 +841,6 @@ void TQtyInF::endCostEdit()
     costs_.clear();
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBENotes->setReadOnly(true);
-    DBEDisVal->setReadOnly(true);
     refresh();
 }
 
@@ -825,18 +852,14 @@ void TQtyInF::saveCosts()
         return;
     }
     const int number = shown_->invoice.header.INVIN;
-    const auto disval = parsed<Money>(DBEDisVal->text());
-    documents::CostEditResult result;
     const documents::SaveResult r =
         documents::inOneTransaction(s_, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
-            if (disval && *disval >= Money())
-                tr.execute(QStringLiteral("update TRANS1 set DISVAL = :D, NOTES = :T where INVIN = :N"),
-                           {{"D", disval->toDecimal()}, {"T", DBENotes->text().trimmed()}, {"N", std::int64_t(number)}});
-            result = documents::saveEditedCosts(tr, number, costs_);
+            tr.execute(QStringLiteral("update TRANS1 set NOTES = :T where INVIN = :N"),
+                       {{"T", documents::textOrNull(DBENotes->text())}, {"N", std::int64_t(number)}});
+            documents::saveEditedCosts(tr, number, costs_);
             return std::nullopt;
         });
     if (!r.ok()) showError(this, r.message);
-    else if (result.discountReset) showWarning(this, documents::text::discountAboveTotal());
     endCostEdit();
 }
 

@@ -68,6 +68,9 @@ public:
     QLabel* LblVTax = nullptr;
     QLabel* LblVatPer = nullptr;
     QLabel* LblInvTot = nullptr;
+    // The goods at their corrected costs, beside the bill the totals show (the cost edit).
+    QLabel* LblCostValCaption = nullptr;
+    QLabel* LblCostVal = nullptr;
     QLabel* LblUser = nullptr;
     QLabel* LblPosted = nullptr;
     // Commands of this screen.
@@ -118,6 +121,7 @@ private:
     void buildTotals();
     void showHeader(const documents::PurchaseHeader& h, const QString& acctName);
     void showTotals(const documents::PurchaseHeader& h);
+    void showCostValue();
     void showLines();
     void showLine(int row);
     void showCurrentLine();

@@ -180,6 +180,78 @@ TEST_F(PurchaseInvoiceScreen, VatExclusionAndCostEditOnTheShownInvoice)
     EXPECT_EQ(value(QStringLiteral("select UCOST from STOCK where ITEMNO = '10002'")), QStringLiteral("7.00"));
 }
 
+// The cost edit corrects the goods' cost and leaves the supplier's bill: the totals stay as
+// billed, the discount cannot be typed, and the corrected cost shows beside them while the costs
+// are typed and once they are saved.
+TEST_F(PurchaseInvoiceScreen, TheCostEditKeepsTheBillAndShowsTheCorrectedCost)
+{
+    ui::TQtyInF w(*session);
+    ASSERT_NO_FATAL_FAILURE(typeInvoice(w));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no());
+        w.SBPost->trigger();
+    }
+    const QString bill = w.LblSubAmnt->text() + QLatin1Char(' ') + w.LblAmount->text() + QLatin1Char(' ') + w.LblVTax->text() +
+                         QLatin1Char(' ') + w.LblInvTot->text();
+    EXPECT_EQ(bill, QStringLiteral("90.00 90.00 13.50 103.50"));
+    EXPECT_TRUE(w.LblCostVal->isHidden());
+    w.SBEdit->trigger();
+    ASSERT_TRUE(w.editingCosts());
+    EXPECT_TRUE(w.DBEDisVal->isReadOnly());
+    EXPECT_FALSE(w.DBENotes->isReadOnly());
+    EXPECT_FALSE(w.LblCostVal->isHidden());
+    // 4 of 10002 at 5.625 landed (22.50) go to 4 at 7 (28.00), beside 6 of 10003 at 11.25 (67.50).
+    w.Grid->item(0, ui::TQtyInF::ColCost)->setText(QStringLiteral("7"));
+    EXPECT_EQ(w.LblCostVal->text(), QStringLiteral("95.50"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok());
+        w.SBCommit->trigger();
+    }
+    EXPECT_EQ(w.LblSubAmnt->text() + QLatin1Char(' ') + w.LblAmount->text() + QLatin1Char(' ') + w.LblVTax->text() + QLatin1Char(' ') +
+                  w.LblInvTot->text(),
+              bill);
+    EXPECT_FALSE(w.LblCostVal->isHidden());
+    EXPECT_EQ(w.LblCostVal->text(), QStringLiteral("95.50"));
+}
+
+// The reference search takes the supplier's reference as typed: letters, digits and signs.
+TEST_F(PurchaseInvoiceScreen, TheReferenceSearchTakesTheTextAsTyped)
+{
+    ui::TQtyInF w(*session);
+    ASSERT_NO_FATAL_FAILURE(typeInvoice(w));
+    w.DBERefNo->setText(QStringLiteral("INV-7781"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::no());
+        w.SBPost->trigger();
+    }
+    const int saved = w.workflow().shown();
+    ASSERT_EQ(value(QStringLiteral("select REFNO from TRANS1 where INVIN = %1").arg(saved)), QStringLiteral("INV-7781"));
+    const struct {
+        const char* typed;
+        bool found;
+    } cases[] = {{"INV-7781", true}, {"  INV-7781 ", true}, {"INV-778", false}, {"7781", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.SBFirst->trigger();
+        ASSERT_NE(w.workflow().shown(), saved);
+        ModalScript script;
+        script.then(answerPrompt(QString::fromLatin1(c.typed)));
+        if (!c.found) script.then(ModalScript::ok());
+        w.referenceSearch();
+        if (c.found) {
+            EXPECT_EQ(w.workflow().shown(), saved);
+            EXPECT_TRUE(w.SBDelete->isEnabled());
+            EXPECT_EQ(script.seen().size(), 1u);
+        } else {
+            ASSERT_EQ(script.seen().size(), 2u);
+            EXPECT_EQ(script.seen()[1].text, documents::text::referenceNotFound());
+        }
+    }
+}
+
 
 // An order typed on its screen becomes the lines of an invoice typed with its number; the saved
 // invoice marks it converted.
