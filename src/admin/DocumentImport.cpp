@@ -98,6 +98,8 @@ core::Fixed<N> fixedOf(const Row& r, const char* column)
     if (t.isEmpty()) return {};
     const auto v = core::Fixed<N>::parse(t);
     if (!v) throw Refusal(r.line, QStringLiteral("%1 is not a number: %2").arg(QLatin1String(column), t));
+    if (!core::Fixed<N>::parseExact(t))
+        throw Refusal(r.line, QStringLiteral("%1 has more than %2 decimals: %3").arg(QLatin1String(column)).arg(N).arg(t));
     return *v;
 }
 
