@@ -251,11 +251,14 @@ void postLines(Model& doc, const std::vector<Row>& rows, const char* quantity, c
 }
 
 // The discount columns of a header: a percentage, or a value (the value wins when both are given).
+// A discount the screen clears with its message (above the lines) is refused: the document saved
+// would not be the file's.
 template <class Model>
 void takeDiscount(Model& doc, const Row& h)
 {
-    if (h.has("DISPER")) check(doc.setDiscountPercent(fixedOf<4>(h, "DISPER")), h.line);
-    if (h.has("DISVAL")) check(doc.setDiscountValue(fixedOf<2>(h, "DISVAL")), h.line);
+    const auto taken = [&](const documents::Outcome& o) { if (!o.message.isEmpty()) throw Refusal(h.line, o.message); };
+    if (h.has("DISPER")) taken(doc.setDiscountPercent(fixedOf<4>(h, "DISPER")));
+    if (h.has("DISVAL")) taken(doc.setDiscountValue(fixedOf<2>(h, "DISVAL")));
     if (const documents::Outcome t = doc.recomputeTotals(); !t.message.isEmpty()) throw Refusal(h.line, t.message);
 }
 
