@@ -97,8 +97,9 @@ const std::vector<Command>& commands() {
              "documents in the compact document layout. Receipts and payments print on the form\n"
              "--form names (a4 when none; preprinted prints the captions too, a file having no\n"
              "stationery under it); a payment's preprinted and blank forms show its line N (1 when\n"
-             "none). A journal voucher prints as the list of its lines with their totals. The\n"
-             "margins are those of the user's print settings. Writes FILE; needs no display."),
+             "none; a line the voucher does not have is refused). A journal voucher prints as the\n"
+             "list of its lines with their totals. The margins are those of the user's print\n"
+             "settings. Writes FILE; needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")},
           {QStringLiteral("form"), QStringLiteral("FORM"), QStringLiteral("receipts and payments: preprinted, blank or a4")},
           {QStringLiteral("line"), QStringLiteral("N"), QStringLiteral("payments on the small forms: the line shown")}},
