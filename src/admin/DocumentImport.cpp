@@ -3,6 +3,7 @@
 #include "accounting/Vouchers.h"
 #include "core/Csv.h"
 #include "core/Session.h"
+#include "core/Services.h"
 #include "db/Connection.h"
 #include "documents/DeliveryNote.h"
 #include "documents/DocumentKind.h"
@@ -487,7 +488,7 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     return true;
 }
 
-DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes)
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes, bool allowFutureDates)
 {
     DocumentImportResult r;
     const core::CsvParse csv = core::parseCsv(bytes);
@@ -568,6 +569,8 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
     // Every document through its screen's rules before anything is written.
     std::vector<Prepared> ready;
     std::shared_ptr<db::Connection> previousYear;
+    // Today once for the whole file (the server's date, or the working date of a Hijri year).
+    const QDate today = allowFutureDates ? QDate() : core::defaultDocumentDate(s);
     for (const auto& [key, rows] : docs) {
         try {
             switch (kind) {
@@ -581,6 +584,14 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
             case DocumentFile::Receipt: ready.push_back(prepareReceipt(s, key, rows)); break;
             case DocumentFile::Payment: ready.push_back(preparePayment(s, key, rows)); break;
             case DocumentFile::Notice: ready.push_back(prepareNotice(s, key, rows)); break;
+            }
+            // The date checks of the save on the screens; a date after today only when asked for.
+            const QDate d = ready.back().date;
+            const bool afterTodayAllowed = allowFutureDates || !d.isValid() || !today.isValid() || d <= today;
+            const documents::Reply date = documents::checkDocumentDate(s, kindOf(kind), d, afterTodayAllowed);
+            if (!date.done) {
+                r.problems.push_back({ready.back().line, date.message});
+                ready.pop_back();
             }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});

@@ -33,7 +33,7 @@ const std::vector<Command>& commands() {
          false, runInit},
         {QStringLiteral("years"), QString(), QStringLiteral("list the firm's fiscal years, oldest first"),
          QStringLiteral("Prints YEARS.CYEAR of the system database, one year a line."), {}, true, runYears},
-        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents KIND FILE"),
+        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents KIND FILE [--allow-future]"),
          QStringLiteral("load items, accounts or documents from a CSV file into the year database"),
          QStringLiteral(
              "Reads a CSV file (UTF-8, comma separated, a header row naming the columns by their\n"
@@ -79,9 +79,15 @@ const std::vector<Command>& commands() {
              "  notice:   DOC, ACCTNO; TRDATE, DR, CR, DESCR (one row per notice; changes the account at once)\n"
              "Where the firm types document numbers, imported ones take the next free numbers.\n"
              "Each document goes through its screen's rules, numbering and stock and balance\n"
-             "effects. The whole file is one transaction: each bad row is reported as FILE:LINE:\n"
-             "reason and nothing is saved. Otherwise prints one line per document: DOC NUMBER."),
-         {}, true, runImport},
+             "effects: a quantity, price or discount below 0, a line discount above its line, more\n"
+             "decimals than the column keeps, a date outside the year or before the latest document\n"
+             "(where the screen refuses it) are refused. A document dated after today is refused\n"
+             "too, unless --allow-future is given: one date typed wrong would make every document\n"
+             "of the days before it back-dated. The whole file is one transaction: each bad row is\n"
+             "reported as FILE:LINE: reason and nothing is saved. Otherwise prints one line per\n"
+             "document: DOC NUMBER."),
+         {{QStringLiteral("allow-future"), QString(), QStringLiteral("import documents: save documents dated after today")}},
+         true, runImport},
         {QStringLiteral("export"), QStringLiteral("items|accounts FILE"),
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),

@@ -386,7 +386,7 @@ Outcome SalesInvoice::checkSave()
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
     if (s_.gDQSld.trimmed() != QLatin1String("T") && s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate)
-        return Outcome::stop(s_.msg.mNoTrN, QStringLiteral("TRDATE"));
+        return Outcome::stop(backDatedText(s_), QStringLiteral("TRDATE"));
 
     header.TIRMS = int(isCashAccount() ? Terms::Cash : Terms::Credit);
 
