@@ -19,6 +19,13 @@ NoticeEntry::NoticeEntry(const core::Session& s) : s_(s)
     notice.USERID = s.UNM;
 }
 
+// A debit or a credit, neither below 0, and not the same on both sides: equal sides would change
+// the account's balance by nothing while both of its totals grow.
+bool amountsSaved(const Notice& n)
+{
+    return n.DR >= Money() && n.CR >= Money() && !(n.DR + n.CR).isZero() && n.DR != n.CR;
+}
+
 Outcome NoticeEntry::selectAccount(const QString& acctNo)
 {
     const QString no = acctNo.trimmed();
@@ -32,8 +39,7 @@ Outcome NoticeEntry::checkSave()
 {
     if (notice.ACCTNO.trimmed().isEmpty()) return Outcome::stop(text::enterAccount(), QStringLiteral("ACCTNO"));
     if (notice.NOTENO <= 0) return Outcome::stop(text::enterNoticeNumber(), QStringLiteral("NOTENO"));
-    if (notice.DR < Money() || notice.CR < Money() || (notice.DR + notice.CR).isZero())
-        return Outcome::stop(text::enterAmount(), QStringLiteral("DR"));
+    if (!amountsSaved(notice)) return Outcome::stop(text::enterAmount(), QStringLiteral("DR"));
     if (!notice.TRDATE.isValid() || notice.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
     return selectAccount(notice.ACCTNO);
@@ -49,6 +55,7 @@ void NoticeWriter::write(db::Transaction& tr, int number)
 {
     if (!entry_) throw std::logic_error("nothing to write");
     const Notice& n = entry_->notice;
+    if (!amountsSaved(n)) throw std::runtime_error(text::enterAmount().toStdString());
     tr.execute(QStringLiteral("insert into NOTICE (NOTENO, TRDATE, ACCTNO, DR, CR, DESCR, OBAL, USERID)"
                               " values (:N, :D, :A, :DR, :CR, :T, :O, :U)"),
                {{"N", db::toValue(number)},

@@ -40,8 +40,9 @@ public:
     // Leaving the account field: mNoAct when it is not on file.
     documents::Outcome selectAccount(const QString& acctNo);
     // The save checks in order: an account ("أدخل رقم الحساب"), a number ("أدخل رقم الاشعار"),
-    // an amount on either side, none below 0 ("أدخل المبلغ"), the date in the open year (mWInYr),
-    // the account on file (mNoAct: a notice that would change no account is refused).
+    // an amount on either side, none below 0 and not the same on both ("أدخل المبلغ"), the date
+    // in the open year (mWInYr), the account on file (mNoAct: a notice that would change no
+    // account is refused).
     documents::Outcome checkSave();
 
 private:
@@ -64,6 +65,10 @@ private:
 };
 
 std::optional<Notice> loadNotice(db::Transaction& tr, int number);
+
+// Whether a notice's amounts may be saved: a debit or a credit, neither below 0, the two not
+// equal. The writer checks it again.
+bool amountsSaved(const Notice& n);
 
 namespace text {
 inline QString enterAccount() { return QStringLiteral("أدخل رقم الحساب"); }

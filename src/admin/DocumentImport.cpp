@@ -3,6 +3,7 @@
 #include "accounting/Vouchers.h"
 #include "core/Csv.h"
 #include "core/Session.h"
+#include "core/Services.h"
 #include "db/Connection.h"
 #include "documents/DeliveryNote.h"
 #include "documents/DocumentKind.h"
@@ -98,6 +99,8 @@ core::Fixed<N> fixedOf(const Row& r, const char* column)
     if (t.isEmpty()) return {};
     const auto v = core::Fixed<N>::parse(t);
     if (!v) throw Refusal(r.line, QStringLiteral("%1 is not a number: %2").arg(QLatin1String(column), t));
+    if (!core::Fixed<N>::parseExact(t))
+        throw Refusal(r.line, QStringLiteral("%1 has more than %2 decimals: %3").arg(QLatin1String(column)).arg(N).arg(t));
     return *v;
 }
 
@@ -249,11 +252,14 @@ void postLines(Model& doc, const std::vector<Row>& rows, const char* quantity, c
 }
 
 // The discount columns of a header: a percentage, or a value (the value wins when both are given).
+// A discount the screen clears with its message (above the lines) is refused: the document saved
+// would not be the file's.
 template <class Model>
 void takeDiscount(Model& doc, const Row& h)
 {
-    if (h.has("DISPER")) check(doc.setDiscountPercent(fixedOf<4>(h, "DISPER")), h.line);
-    if (h.has("DISVAL")) check(doc.setDiscountValue(fixedOf<2>(h, "DISVAL")), h.line);
+    const auto taken = [&](const documents::Outcome& o) { if (!o.message.isEmpty()) throw Refusal(h.line, o.message); };
+    if (h.has("DISPER")) taken(doc.setDiscountPercent(fixedOf<4>(h, "DISPER")));
+    if (h.has("DISVAL")) taken(doc.setDiscountValue(fixedOf<2>(h, "DISVAL")));
     if (const documents::Outcome t = doc.recomputeTotals(); !t.message.isEmpty()) throw Refusal(h.line, t.message);
 }
 
@@ -482,7 +488,7 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     return true;
 }
 
-DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes)
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes, bool allowFutureDates)
 {
     DocumentImportResult r;
     const core::CsvParse csv = core::parseCsv(bytes);
@@ -563,6 +569,8 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
     // Every document through its screen's rules before anything is written.
     std::vector<Prepared> ready;
     std::shared_ptr<db::Connection> previousYear;
+    // Today once for the whole file (the server's date, or the working date of a Hijri year).
+    const QDate today = allowFutureDates ? QDate() : core::defaultDocumentDate(s);
     for (const auto& [key, rows] : docs) {
         try {
             switch (kind) {
@@ -576,6 +584,14 @@ DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const 
             case DocumentFile::Receipt: ready.push_back(prepareReceipt(s, key, rows)); break;
             case DocumentFile::Payment: ready.push_back(preparePayment(s, key, rows)); break;
             case DocumentFile::Notice: ready.push_back(prepareNotice(s, key, rows)); break;
+            }
+            // The date checks of the save on the screens; a date after today only when asked for.
+            const QDate d = ready.back().date;
+            const bool afterTodayAllowed = allowFutureDates || !d.isValid() || !today.isValid() || d <= today;
+            const documents::Reply date = documents::checkDocumentDate(s, kindOf(kind), d, afterTodayAllowed);
+            if (!date.done) {
+                r.problems.push_back({ready.back().line, date.message});
+                ready.pop_back();
             }
         } catch (const Refusal& e) {
             r.problems.push_back({e.line, e.why});

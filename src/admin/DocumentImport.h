@@ -26,10 +26,10 @@
 //   notice:   DOC, TRDATE, ACCTNO, DR, CR, DESCR; one row per notice
 // Documents are numbered as on their screens; where the firm types numbers, the next free ones.
 //
-// Each document goes through the rules of its screen (the line rules, the save checks) and then
-// through the same writer, numbering and stock and balance effects as a document saved on the
-// screen. The whole file is one transaction: a bad row anywhere is reported by its line and
-// nothing is saved.
+// Each document goes through the rules of its screen (the line rules, the save checks, the date
+// checks of documents::checkDocumentDate) and then through the same writer, numbering and stock
+// and balance effects as a document saved on the screen. The whole file is one transaction: a bad
+// row anywhere is reported by its line and nothing is saved.
 #include "admin/MasterFiles.h"
 #include <QByteArray>
 #include <QString>
@@ -53,7 +53,9 @@ struct DocumentImportResult {
     std::vector<std::pair<QString, int>> saved; // DOC and the number it was saved under, in file order
 };
 
-// The session must be open on the year (MainDB) with the firm's settings loaded.
-DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& csv);
+// The session must be open on the year (MainDB) with the firm's settings loaded. A document dated
+// after today is refused unless `allowFutureDates` (the screens ask the user instead).
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& csv,
+                                     bool allowFutureDates = false);
 
 } // namespace kv::admin

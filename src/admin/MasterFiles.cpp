@@ -1,6 +1,7 @@
 #include "admin/MasterFiles.h"
 #include "core/Csv.h"
 #include "core/SafeFile.h"
+#include "masters/Common.h"
 #include "db/Connection.h"
 #include <QFile>
 #include <QHash>
@@ -250,6 +251,15 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& 
                     bad = true;
                     break;
                 }
+            if (bad) continue;
+            // The cards' rule: prices, costs and credit limits are never below 0.
+            for (int c = 0; c < header.size() && !bad; ++c) {
+                const auto* d = std::get_if<db::Decimal>(&row.values[size_t(c)]);
+                if (d && d->units < 0 && !masters::belowZeroRefusal(header[c]).isEmpty()) {
+                    problem(QStringLiteral("%1: %2").arg(header[c], masters::belowZeroRefusal(header[c])));
+                    bad = true;
+                }
+            }
             if (bad) continue;
             if (kind == MasterFile::Items) {
                 const int q = int(header.indexOf(QStringLiteral("QUNITS")));

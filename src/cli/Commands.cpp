@@ -33,7 +33,7 @@ const std::vector<Command>& commands() {
          false, runInit},
         {QStringLiteral("years"), QString(), QStringLiteral("list the firm's fiscal years, oldest first"),
          QStringLiteral("Prints YEARS.CYEAR of the system database, one year a line."), {}, true, runYears},
-        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents KIND FILE"),
+        {QStringLiteral("import"), QStringLiteral("items|accounts FILE | documents KIND FILE [--allow-future]"),
          QStringLiteral("load items, accounts or documents from a CSV file into the year database"),
          QStringLiteral(
              "Reads a CSV file (UTF-8, comma separated, a header row naming the columns by their\n"
@@ -45,8 +45,9 @@ const std::vector<Command>& commands() {
              "digits), and ACCTTYPE comes from the main account. Numbers use '.' as the point,\n"
              "dates yyyy-mm-dd or dd/mm/yyyy.\n"
              "Every row is checked first (bytes that are not UTF-8, a line break, tab or other\n"
-             "control character in a field, required columns, numbers, dates, lengths, unknown group,\n"
-             "main account, salesman or manufacturer, duplicates in the file and in the table);\n"
+             "control character in a field, required columns, numbers and their decimals, dates,\n"
+             "lengths, prices, costs and credit limits below 0, unknown group, main account, salesman\n"
+             "or manufacturer, duplicates in the file and in the table);\n"
              "each bad row is reported as FILE:LINE: reason, the header being line 1, and then\n"
              "nothing is imported. Otherwise all rows are written in one transaction.\n"
              "\n"
@@ -78,9 +79,15 @@ const std::vector<Command>& commands() {
              "  notice:   DOC, ACCTNO; TRDATE, DR, CR, DESCR (one row per notice; changes the account at once)\n"
              "Where the firm types document numbers, imported ones take the next free numbers.\n"
              "Each document goes through its screen's rules, numbering and stock and balance\n"
-             "effects. The whole file is one transaction: each bad row is reported as FILE:LINE:\n"
-             "reason and nothing is saved. Otherwise prints one line per document: DOC NUMBER."),
-         {}, true, runImport},
+             "effects: a quantity, price or discount below 0, a line discount above its line, more\n"
+             "decimals than the column keeps, a date outside the year or before the latest document\n"
+             "(where the screen refuses it) are refused. A document dated after today is refused\n"
+             "too, unless --allow-future is given: one date typed wrong would make every document\n"
+             "of the days before it back-dated. The whole file is one transaction: each bad row is\n"
+             "reported as FILE:LINE: reason and nothing is saved. Otherwise prints one line per\n"
+             "document: DOC NUMBER."),
+         {{QStringLiteral("allow-future"), QString(), QStringLiteral("import documents: save documents dated after today")}},
+         true, runImport},
         {QStringLiteral("export"), QStringLiteral("items|accounts FILE"),
          QStringLiteral("write the items or accounts of the year to a CSV file"),
          QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
@@ -96,8 +103,9 @@ const std::vector<Command>& commands() {
              "documents in the compact document layout. Receipts and payments print on the form\n"
              "--form names (a4 when none; preprinted prints the captions too, a file having no\n"
              "stationery under it); a payment's preprinted and blank forms show its line N (1 when\n"
-             "none). A journal voucher prints as the list of its lines with their totals. The\n"
-             "margins are those of the user's print settings. Writes FILE; needs no display."),
+             "none; a line the voucher does not have is refused). A journal voucher prints as the\n"
+             "list of its lines with their totals. The margins are those of the user's print\n"
+             "settings. Writes FILE; needs no display."),
          {{QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")},
           {QStringLiteral("form"), QStringLiteral("FORM"), QStringLiteral("receipts and payments: preprinted, blank or a4")},
           {QStringLiteral("line"), QStringLiteral("N"), QStringLiteral("payments on the small forms: the line shown")}},

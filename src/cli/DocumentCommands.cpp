@@ -11,7 +11,7 @@ namespace kv::cli {
 
 int runImportDocuments(const Args& args, Io& io) {
     if (args.positional.size() != 3)
-        throw usageError(QStringLiteral("usage: kvadmin import documents sales|purchase|issue|return|purchase-order|quotation|delivery-note|receipt|payment|notice FILE"));
+        throw usageError(QStringLiteral("usage: kvadmin import documents sales|purchase|issue|return|purchase-order|quotation|delivery-note|receipt|payment|notice FILE [--allow-future]"));
     admin::DocumentFile kind;
     if (!admin::documentFileKind(args.positional[1], &kind))
         throw usageError(QStringLiteral("import documents of what kind? sales, purchase, issue, return, purchase-order,"
@@ -38,7 +38,7 @@ int runImportDocuments(const Args& args, Io& io) {
 
     QElapsedTimer clock;
     clock.start();
-    const admin::DocumentImportResult r = admin::importDocuments(s, kind, text);
+    const admin::DocumentImportResult r = admin::importDocuments(s, kind, text, args.has(QStringLiteral("allow-future")));
     for (const admin::RowProblem& p : r.problems) io.err << f.fileName() << ':' << p.line << ": " << p.reason << '\n';
     if (!r.error.isEmpty()) io.err << "kvadmin: " << r.error << '\n';
     if (!r.ok) {

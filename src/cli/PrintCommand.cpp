@@ -52,6 +52,17 @@ accounting::VoucherForm formOf(const Args& args)
     return *f;
 }
 
+// --line N: a line number from 1 (1 when none is given).
+int lineOf(const Args& args)
+{
+    if (!args.has(QStringLiteral("line"))) return 1;
+    const QString text = args.value(QStringLiteral("line")).trimmed();
+    bool ok = false;
+    const int line = text.toInt(&ok);
+    if (!ok || line < 1) throw usageError(QStringLiteral("--line is a line number from 1, not \"%1\"").arg(text));
+    return line;
+}
+
 QList<PrintKind> printKinds(const Args& args)
 {
     using Doc = std::optional<tools::Document>;
@@ -105,9 +116,13 @@ QList<PrintKind> printKinds(const Args& args)
              return r ? Doc(accounting::layoutReceipt(s, *r, form, file)) : std::nullopt;
          }},
         {QStringLiteral("payment"), QStringLiteral("payment voucher"),
-         [form = formOf(args), line = args.value(QStringLiteral("line")).toInt(), file](core::Session& s, int n) -> Doc {
+         [form = formOf(args), line = lineOf(args), file](core::Session& s, int n) -> Doc {
              const auto p = accounting::loadPrintedPayment(s, n);
-             return p ? Doc(accounting::layoutPayment(s, *p, form, std::max(0, line - 1), file)) : std::nullopt;
+             if (!p) return std::nullopt;
+             const qsizetype lines = p->payment.lines.size();
+             if (line > std::max<qsizetype>(1, lines)) // a voucher without lines still prints its line 1, empty
+                 throw CliError(QStringLiteral("payment voucher %1 has %2 lines: there is no line %3").arg(n).arg(lines).arg(line));
+             return Doc(accounting::layoutPayment(s, *p, form, line - 1, file));
          }},
         {QStringLiteral("notice"), QStringLiteral("notice"),
          [file](core::Session& s, int n) -> Doc {

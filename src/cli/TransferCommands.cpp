@@ -27,6 +27,7 @@ bool largeUnitOnly(db::Connection& main) {
 
 int runImport(const Args& args, Io& io) {
     if (args.positional.value(0) == QLatin1String("documents")) return runImportDocuments(args, io);
+    if (args.has(QStringLiteral("allow-future"))) throw usageError(QStringLiteral("--allow-future is for import documents"));
     const admin::MasterFile kind = fileKind(args, "import");
     QFile f(args.positional[1]);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));

@@ -11,7 +11,8 @@
 //
 // Text: parse() accepts Latin digits with an optional leading '-' and an optional '.' followed
 // by any number of decimals (extra decimals are rounded), surrounded by optional white space.
-// Thousands separators, '+', exponents and other digit sets are refused.
+// Thousands separators, '+', exponents and other digit sets are refused. parseExact() refuses
+// extra decimals instead: what a user types or a file brings for a column.
 #include "db/Decimal.h"
 #include <QString>
 #include <compare>
@@ -92,6 +93,17 @@ public:
         if (auto d = db::Decimal::parse(text, Scale))
             return Fixed(d->units);
         return std::nullopt;
+    }
+    // A typed value for a column of Scale decimals: as parse(), but a digit other than 0 beyond
+    // the Scale-th decimal is refused instead of rounded away ("1.123456789" for four decimals),
+    // so that what is stored is what was typed.
+    static std::optional<Fixed> parseExact(QStringView text)
+    {
+        const QStringView t = text.trimmed();
+        if (const qsizetype dot = t.indexOf(QLatin1Char('.')); dot >= 0)
+            for (qsizetype i = dot + 1 + Scale; i < t.size(); ++i)
+                if (t[i] != QLatin1Char('0')) return std::nullopt;
+        return parse(t);
     }
 
     constexpr std::int64_t units() const { return units_; }

@@ -149,7 +149,7 @@ Outcome DeliveryNote::checkSave()
     if (kept > kDeliveryNoteLines) return Outcome::stop(text::tooManyLines(), QStringLiteral("ITEMNO"));
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
-    if (s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate) return Outcome::stop(s_.msg.mNoTrN, QStringLiteral("TRDATE"));
+    if (s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate) return Outcome::stop(backDatedText(s_), QStringLiteral("TRDATE"));
     if (header.ACCTNO.trimmed().isEmpty()) return Outcome::stop(s_.msg.mNoAct, kAcctNo);
     const std::optional<masters::Account> a = masters::AccountRepository(s_).find(header.ACCTNO.trimmed());
     if (!a) return Outcome::stop(s_.msg.mNoAct, kAcctNo);

@@ -1,4 +1,5 @@
 #include "documents/Fields.h"
+#include "core/Session.h"
 
 namespace kv::documents {
 
@@ -20,6 +21,12 @@ std::optional<core::Fixed<4>> parseTypedAmount(const QString& typed)
         else if (u == 0x066B) c = QLatin1Char('.');
     }
     return core::Fixed<4>::parse(t);
+}
+
+QString backDatedText(const core::Session& s)
+{
+    if (!s.LTrDate.isValid()) return s.msg.mNoTrN;
+    return s.msg.mNoTrN + QStringLiteral(" - تاريخ آخر معاملة: ") + s.LTrDate.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 } // namespace kv::documents

@@ -382,7 +382,7 @@ Outcome PurchaseInvoice::checkSave()
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
     if (s_.gDQin.trimmed() != QLatin1String("T") && s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate)
-        return Outcome::stop(s_.msg.mNoTrN, QStringLiteral("TRDATE"));
+        return Outcome::stop(backDatedText(s_), QStringLiteral("TRDATE"));
 
     // The supplier again (its name and VAT number may have changed); the terms stay as chosen.
     const int terms = header.TIRMS;

@@ -223,8 +223,6 @@ inline QString purchaseNotFound() { return QStringLiteral("سند التوريد
 inline QString badPurchase() { return QStringLiteral("سند التوريد غير صحيح"); }
 inline QString referenceUsed() { return QStringLiteral("تم تسجيل السند مسبقا"); }
 inline QString referenceNotFound() { return QStringLiteral("رقم المرجع فير موجود"); }
-inline QString badQuantity() { return QStringLiteral("الكمية غير صحيحة"); }
-inline QString badPrice() { return QStringLiteral("السعر غير صحيح"); }
 inline QString discountAboveTotal() { return QStringLiteral("الخصم أكبر من قيمة الفاتورة"); }
 inline QString orderNotFound() { return QStringLiteral("أمر الشراء غير موجود"); }
 inline QString orderConverted() { return QStringLiteral("تم تحويل أمر الشراء مسبقا"); }

@@ -151,7 +151,7 @@ Outcome Quotation::checkSave()
     if (header.AMOUNT.isZero()) return Outcome::stop(text::badQuotation(), kAcctNo);
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
-    if (s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate) return Outcome::stop(s_.msg.mNoTrN, QStringLiteral("TRDATE"));
+    if (s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate) return Outcome::stop(backDatedText(s_), QStringLiteral("TRDATE"));
     if (header.ACCTNO.trimmed().isEmpty()) return Outcome::stop(s_.msg.mNoAct, kAcctNo);
     const std::optional<masters::Account> a = masters::AccountRepository(s_).find(header.ACCTNO.trimmed());
     if (!a) return Outcome::stop(s_.msg.mNoAct, kAcctNo);

@@ -153,7 +153,7 @@ Outcome ReturnVoucher::setReturnedQuantity(int i, Qty q)
 {
     if (i < 0 || i >= lines.size()) return Outcome::pass();
     if (q < Qty()) return Outcome::stop(text::badQuantity(), QStringLiteral("QTYRET"));
-    ReturnLine& l = lines[i];
+    ReturnLine l = lines[i];
     Outcome o = Outcome::pass();
     if (linked_ && q > l.returnable()) {
         // Not refused: the line returns nothing, and the user types a smaller quantity.
@@ -163,6 +163,8 @@ Outcome ReturnVoucher::setReturnedQuantity(int i, Qty q)
     }
     l.QTYRET = q;
     computeLine(l);
+    if (!masters::keptByStock(l.QRET)) return Outcome::stop(text::badQuantity(), QStringLiteral("QTYRET"));
+    lines[i] = l;
     recomputeTotals();
     return o;
 }
@@ -220,6 +222,7 @@ Outcome ReturnVoucher::postLine(int i, const ReturnLine& edited, const LineBefor
     l.QTYRET = l.QTYRET.round<4>();
     l.UPRICE = l.UPRICE.round<4>();
     computeLine(l);
+    if (!masters::keptByStock(l.QRET)) return Outcome::stop(text::badQuantity(), QStringLiteral("QTYRET"));
     if (l.LNO == 0) l.LNO = ++nextLno_;
     if (i >= 0 && i < lines.size()) lines[i] = l;
     else lines.append(l);

@@ -23,6 +23,7 @@ const QString kItemNo = QStringLiteral("ITEMNO");
 const QString kQty = QStringLiteral("QTYSOLD");
 const QString kUPrice = QStringLiteral("UPRICE");
 const QString kAcctNo = QStringLiteral("ACCTNO");
+const QString kDisVal = QStringLiteral("DISVAL");
 
 Price asPrice(Money m) { return m.round<4>(); }
 
@@ -49,6 +50,17 @@ db::Params lineValues(const SalesLine& l)
 void bindLineValues(db::Query& q, const SalesLine& l)
 {
     for (const auto& [name, value] : lineValues(l)) q.bind(name, value);
+}
+
+// The price, then the amounts with the discount: a price below 0, a discount below 0 or above
+// the line's value are refused.
+Outcome refusePriceAndDiscount(SalesLine& l)
+{
+    if (l.UPRICE < Price()) return Outcome::stop(text::badPrice(), kUPrice);
+    computeLineAmounts(l);
+    if (l.DISVAL < Money()) return Outcome::stop(text::badAmount(), kDisVal);
+    if (l.DISVAL > l.SUBAMNT) return Outcome::stop(text::discountAboveLine(), kDisVal);
+    return Outcome::pass();
 }
 
 // The integer value of the first four characters of the run's random number.
@@ -107,6 +119,8 @@ void computeLineAmounts(SalesLine& l)
 Outcome applyLineRules(SalesLine& line, const masters::Item& item, const LineRules& rules, const LineBefore& before)
 {
     SalesLine l = line;
+    // A quantity below 0 would be left out by the save while the totals count it.
+    if (l.QTYSOLD < Qty()) return Outcome::stop(text::badQuantity(), kQty);
     l.VATPER = item.soldWithoutVat() ? Money() : rules.vatPer; // zero-rated, exempt or out of scope: 0 %
     l.MFRID = item.MFRID;
 
@@ -121,6 +135,7 @@ Outcome applyLineRules(SalesLine& line, const masters::Item& item, const LineRul
         l.QSOLD = l.UINDEX == 1 ? core::mul<4>(l.QTYSOLD, units) : l.QTYSOLD;
         l.UCOST = l.UINDEX == 1 ? core::mul<2>(item.UCOST, units) : item.UCOST;
     }
+    if (!masters::keptByStock(l.QSOLD)) return Outcome::stop(text::badQuantity(), kQty);
 
     // Each line against the item's on-hand quantity alone, not with the invoice's other lines.
     if (rules.checkStock && l.QSOLD > Qty() && item.ARTNO.trimmed() != QLatin1String("LB")
@@ -145,7 +160,7 @@ Outcome applyLineRules(SalesLine& line, const masters::Item& item, const LineRul
         if (it != rules.customerPrices->constEnd()) l.UPRICE = *it;
     }
 
-    computeLineAmounts(l);
+    if (Outcome o = refusePriceAndDiscount(l); !o.ok) return o;
     line = l;
     return result;
 }
@@ -368,11 +383,20 @@ Outcome SalesInvoice::checkSave()
     using masters::Severity;
     signs_ = signsDocuments(s_); // switched on or off since the invoice was started
     if (header.INVSEL == 0) return Outcome::stop(text::badInvoiceNumber(), QStringLiteral("INVSEL"));
+    {
+        QStringList itemNos;
+        for (const SalesLine& l : lines) itemNos << l.ITEMNO;
+        db::Transaction tr(*s_.MainDB);
+        const QHash<QString, Qty> units = masters::unitsOfItems(tr, itemNos);
+        tr.commit();
+        const Outcome c = checkLines([&](const QString& itemNo) { return units.value(itemNo.trimmed(), Qty::fromInt(1)); });
+        if (!c.ok) return c;
+    }
     if (header.AMOUNT.isZero()) return Outcome::stop(text::badInvoice(), kAcctNo);
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
     if (s_.gDQSld.trimmed() != QLatin1String("T") && s_.LTrDate.isValid() && header.TRDATE < s_.LTrDate)
-        return Outcome::stop(s_.msg.mNoTrN, QStringLiteral("TRDATE"));
+        return Outcome::stop(backDatedText(s_), QStringLiteral("TRDATE"));
 
     header.TIRMS = int(isCashAccount() ? Terms::Cash : Terms::Credit);
 
@@ -394,6 +418,23 @@ Outcome SalesInvoice::checkSave()
         return Outcome::stop(masters::text::salesmanNotFound(), QStringLiteral("SALRID"));
 
     recomputeTotals();
+    return Outcome::pass();
+}
+
+Outcome SalesInvoice::checkLines(const std::function<Qty(const QString&)>& qUnitsOf) const
+{
+    for (const SalesLine& l : lines) {
+        if (l.ITEMNO.trimmed().isEmpty()) {
+            if (!l.SUBAMNT.isZero() || !l.AMOUNT.isZero()) return Outcome::stop(s_.msg.mNoItm, kItemNo);
+            continue;
+        }
+        if (l.QTYSOLD < Qty()) return Outcome::stop(text::badQuantity(), kQty);
+        if (l.UPRICE < Price()) return Outcome::stop(text::badPrice(), kUPrice);
+        if (l.DISVAL < Money()) return Outcome::stop(text::badAmount(), kDisVal);
+        if (l.DISVAL > l.SUBAMNT) return Outcome::stop(text::discountAboveLine(), kDisVal);
+    }
+    for (const SavedLine& saved : linesToSave(lines, qUnitsOf))
+        if (!masters::keptByStock(saved.line.QSOLD)) return Outcome::stop(text::badQuantity(), kQty);
     return Outcome::pass();
 }
 
@@ -675,9 +716,10 @@ void SalesInvoiceWriter::write(db::Transaction& tr, int number)
     QStringList itemNos;
     for (const SalesLine& l : inv_.lines) itemNos << l.ITEMNO;
     const QHash<QString, Qty> units = masters::unitsOfItems(tr, itemNos);
-    const QList<SavedLine> saved = linesToSave(inv_.lines, [&](const QString& itemNo) {
-        return units.value(itemNo.trimmed(), Qty::fromInt(1));
-    });
+    const auto unitsOf = [&](const QString& itemNo) { return units.value(itemNo.trimmed(), Qty::fromInt(1)); };
+    // Whoever called, a line this save would not write as it stands stops it before anything is.
+    if (const Outcome o = inv_.checkLines(unitsOf); !o.ok) throw std::runtime_error(o.message.toStdString());
+    const QList<SavedLine> saved = linesToSave(inv_.lines, unitsOf);
 
     const masters::AccountAddress& a = h.address;
     tr.execute(QStringLiteral(

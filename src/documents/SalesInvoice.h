@@ -255,8 +255,15 @@ public:
     void copyAddressFromAccount();
 
     // The save checks in order, up to the question the screen asks next. May change the invoice: the terms
-    // from the account, the customer selection, the cash customer's name, the totals.
+    // from the account, the customer selection, the cash customer's name, the totals. After the
+    // number, the lines (checkLines).
     Outcome checkSave();
+    // The lines as the save writes them, with the line rules' messages: a line with an item and a
+    // quantity, price or discount below 0, a discount above its line's value, or a base quantity
+    // (as linesToSave takes it, by qUnitsOf) that the item's stock cannot keep; a line without an
+    // item that carries an amount (mNoItm). The save would leave such a line out, or store what
+    // the stock does not move by, while the totals count it. The writer checks them again.
+    Outcome checkLines(const std::function<core::Qty(const QString&)>& qUnitsOf) const;
 
     const core::Session& session() const { return s_; }
 
@@ -317,6 +324,11 @@ inline QString deliveryNoteConverted() { return QStringLiteral("تم تحويل 
 inline QString askPrintInvoice() { return QStringLiteral("هل تريد طباعة الفاتورة؟"); }
 inline QString enterLineTotal() { return QStringLiteral("أدخل المبلغ الاجمالي"); }
 inline QString badAmount() { return QStringLiteral("المبلغ غير صحيح"); }
+// A line quantity below 0, or one the item's stock cannot keep; a price below 0 (every kind).
+inline QString badQuantity() { return QStringLiteral("الكمية غير صحيحة"); }
+inline QString badPrice() { return QStringLiteral("السعر غير صحيح"); }
+// A line's discount above the line's value.
+inline QString discountAboveLine() { return QStringLiteral("الخصم أكبر من القيمة الاجمالية"); }
 inline QString enterQuantity() { return QStringLiteral("أدخل الكمية"); }
 inline QString readBarcode() { return QStringLiteral("إقرأ الباركود"); }
 inline QString enterTaxCode() { return QStringLiteral("أدخل الرقم الضريبي"); }

@@ -3,6 +3,7 @@
 #include "core/Services.h"
 #include "db/Connection.h"
 #include "db/Error.h"
+#include "documents/Fields.h"
 #include <QRandomGenerator>
 #include <chrono>
 #include <limits>
@@ -179,14 +180,22 @@ SaveResult saveDocument(Session& s, const DocumentKind& kind, DocumentWriter& wr
     return r;
 }
 
-Reply checkDocumentDate(const Session& s, const DocumentKind& kind, const QDate& date)
+bool dateAfterToday(const Session& s, const QDate& date)
+{
+    const QDate today = core::defaultDocumentDate(const_cast<Session&>(s));
+    return date.isValid() && today.isValid() && date > today;
+}
+
+Reply checkDocumentDate(const Session& s, const DocumentKind& kind, const QDate& date, bool afterTodayAllowed)
 {
     static const QString field = QStringLiteral("TRDATE");
     if (!date.isValid()) return Reply::refused(s.msg.mNoDte, field);
     if (QString::number(date.year()) != s.CurrYr.trimmed()) return Reply::refused(s.msg.mWInYr, field);
+    if (!afterTodayAllowed && dateAfterToday(s, date))
+        return Reply::refused(text::dateAfterToday() + QStringLiteral(": ") + date.toString(QStringLiteral("yyyy/MM/dd")), field);
     const bool backDateRefused = kind.backDating == BackDating::Refused ||
                                  (kind.backDating == BackDating::UnlessDateEditable && !kind.backDatingAllowed(s));
-    if (backDateRefused && s.LTrDate.isValid() && date < s.LTrDate) return Reply::refused(s.msg.mNoTrN, field);
+    if (backDateRefused && s.LTrDate.isValid() && date < s.LTrDate) return Reply::refused(backDatedText(s), field);
     return Reply::ok();
 }
 
@@ -360,7 +369,8 @@ Reply Workflow::insert()
 SaveResult Workflow::save(DocumentWriter& writer, SaveOptions options)
 {
     if (state_ != State::Entry) return {};
-    const Reply date = checkDocumentDate(s_, kind_, entry_.date);
+    const Reply date = checkDocumentDate(s_, kind_, entry_.date,
+                                         entry_.confirmedAfterToday.isValid() && entry_.confirmedAfterToday == entry_.date);
     if (!date.done) return refusal(date.message, date.field);
     options.typedNumber = entry_.number;
     SaveResult r = saveDocument(s_, kind_, writer, options);

@@ -86,9 +86,14 @@ SaveResult inOneTransaction(core::Session& s, const SaveOptions& o,
                             const std::function<std::optional<SaveResult>(db::Transaction&)>& body,
                             const std::vector<db::Connection*>& others = {});
 
-// The date checks of a save: a valid date (mNoDte), within the open year (mWInYr), not before
-// the latest document date when the kind refuses back-dated documents (mNoTrN).
-Reply checkDocumentDate(const core::Session& s, const DocumentKind& kind, const QDate& date);
+// The date checks of a save: a valid date (mNoDte), within the open year (mWInYr), not after
+// today unless `afterTodayAllowed` (text::dateAfterToday(): a document dated ahead by mistake
+// would make every document of the days before it back-dated), not before the latest document
+// date when the kind refuses back-dated documents (mNoTrN with that date, backDatedText()).
+Reply checkDocumentDate(const core::Session& s, const DocumentKind& kind, const QDate& date,
+                        bool afterTodayAllowed = false);
+// Whether `date` is after today: the confirmed working date in a Hijri year, else the server's date.
+bool dateAfterToday(const core::Session& s, const QDate& date);
 
 // The number typed into the number prompt: digits only (Arabic-Indic digits too), surrounding
 // blanks ignored. Null for anything else.
@@ -98,6 +103,9 @@ std::optional<qint64> parseDocumentNumber(const QString& text);
 namespace text {
 inline QString notANumber() { return QStringLiteral("الرقم غير صحيح"); }
 inline QString printInvoiceQuestion() { return QStringLiteral("هل تريد طباعة الفاتورة؟"); }
+// A document dated after today: refused, or asked about on the screens.
+inline QString dateAfterToday() { return QStringLiteral("تاريخ المعاملة بعد تاريخ اليوم"); }
+inline QString askDateAfterToday() { return QStringLiteral("تاريخ المعاملة بعد تاريخ اليوم. هل تريد الحفظ بهذا التاريخ؟"); }
 } // namespace text
 
 enum class State { Browse, Entry };
@@ -117,6 +125,8 @@ struct Entry {
     int provisionalNumber = 0; // last issued + 1, read without reserving: not a promise
     int number = 0;            // the number edit (starts at the provisional number)
     QDate date;                // the default document date until the screen changes it
+    QDate confirmedAfterToday; // a date after today the user said to save with (the save takes
+                               // `date` after today only when it is this one)
 };
 
 class Workflow {
@@ -149,8 +159,9 @@ public:
     Entry& entry() { return entry_; }
     const Entry& entry() const { return entry_; }
 
-    // Save: the date checks, then saveDocument. Saved: browse on the saved document and LTrDate
-    // moves up to its date. Otherwise the entry stays as it was.
+    // Save: the date checks (a date after today only when entry().confirmedAfterToday is that
+    // date), then saveDocument. Saved: browse on the saved document and LTrDate moves up to its
+    // date. Otherwise the entry stays as it was.
     SaveResult save(DocumentWriter& writer, SaveOptions options = {});
     // Cancel: browse on the last document; nothing of the entry was written.
     void cancel();

@@ -225,11 +225,24 @@ QString AccountRepository::proposeSerial(const QString& mactNo) const
     });
 }
 
+namespace {
+
+// The payment period and the credit limit, neither below 0.
+Check limitsCheck(const Account& a)
+{
+    if (a.CRLIMIT1.isNegative()) return Check::error(belowZeroRefusal(QStringLiteral("CRLIMIT1")), QStringLiteral("CRLIMIT1"));
+    if (a.CRLIMIT2.isNegative()) return Check::error(belowZeroRefusal(QStringLiteral("CRLIMIT2")), QStringLiteral("CRLIMIT2"));
+    return Check::pass();
+}
+
+} // namespace
+
 Check AccountRepository::insert(Account& account, const QString& typedSerial)
 {
     const std::optional<QString> serial = paddedSerial(typedSerial);
     if (!serial) return Check::error(text::badAccountNumber(), QStringLiteral("ACCTNO"));
     if (account.ACCTNAME.trimmed().isEmpty()) return Check::error(text::enterAccountName(), QStringLiteral("ACCTNAME"));
+    if (Check c = limitsCheck(account); !c.ok()) return c;
     return inTransaction(s_, [&](db::Transaction& tr) {
         const std::optional<MainAccount> main = findMain(tr, account.MACTNO);
         if (!main) return Check::error(text::mainAccountNotFound(), QStringLiteral("MACTNO"));
@@ -285,6 +298,10 @@ AccountUpdate AccountRepository::update(const Account& edited)
     AccountUpdate r;
     if (edited.ACCTNAME.trimmed().isEmpty()) {
         r.check = Check::error(text::enterAccountName(), QStringLiteral("ACCTNAME"));
+        return r;
+    }
+    if (Check c = limitsCheck(edited); !c.ok()) {
+        r.check = c;
         return r;
     }
     return inTransaction(s_, [&](db::Transaction& tr) {

@@ -111,12 +111,14 @@ public:
     QString proposeSerial(const QString& mactNo) const;
 
     // Insert in the card's order: serial (a whole number up to 9999) "رقم الحساب غير صحيح"
-    // (field ACCTNO), name "أدخل اسم الحساب" (ACCTNAME), main account "رقم الحساب الرئيسي غير موجود"
-    // (MACTNO), composed number of six characters or more "رقم الحساب غير صحيح", then ACCTTYPE from
-    // the main account, DR = CR = 0, and the row stored; a duplicate gives "رقم الحساب موجود مسبقا".
+    // (field ACCTNO), name "أدخل اسم الحساب" (ACCTNAME), payment period and credit limit not below 0
+    // ("مهلة السداد غير صحيحة" CRLIMIT1, "حد الإئتمان غير صحيح" CRLIMIT2), main account "رقم الحساب
+    // الرئيسي غير موجود" (MACTNO), composed number of six characters or more "رقم الحساب غير صحيح",
+    // then ACCTTYPE from the main account, DR = CR = 0, and the row stored; a duplicate gives
+    // "رقم الحساب موجود مسبقا".
     Check insert(Account& account, const QString& typedSerial);
-    // The card's edit: name and main account checked, ACCTTYPE copied from the main account; the
-    // number, DR, CR, ISACTIVE, SPRICE and the address are kept.
+    // The card's edit: name, the two limits and main account checked, ACCTTYPE copied from the main
+    // account; the number, DR, CR, ISACTIVE, SPRICE and the address are kept.
     AccountUpdate update(const Account& edited);
     // The address window's save.
     Check updateAddress(const QString& acctNo, const AccountAddress& address);

@@ -19,4 +19,13 @@ bool isRefusedValue(const db::DbError& e)
     return false;
 }
 
+QString belowZeroRefusal(const QString& column)
+{
+    for (const char* price : {"UPRICE", "UPRICE2", "UPRICEC", "UPRICE2C", "UCOST"})
+        if (column == QLatin1String(price)) return text::badPrice();
+    if (column == QLatin1String("CRLIMIT1")) return text::badPaymentDays();
+    if (column == QLatin1String("CRLIMIT2")) return text::badCreditLimit();
+    return {};
+}
+
 } // namespace kv::masters

@@ -35,6 +35,12 @@ struct Check {
 // connections are not refusals.
 bool isRefusedValue(const db::DbError& e);
 
+// The master-file amounts that are never below 0, with the text a negative one is refused with:
+// the item's four selling prices and its cost ("السعر غير صحيح"), the account's payment period
+// and credit limit. Empty for any other column. The cards' saves and the file import check them
+// alike, so that a price below 0 reaches no invoice.
+QString belowZeroRefusal(const QString& column);
+
 // Fixed texts of the master-file screens, exactly as they are shown.
 namespace text {
 // Items, groups, barcodes.
@@ -54,12 +60,15 @@ inline QString groupExists() { return QStringLiteral("رقم البند الرئ
 inline QString barcodeExists() { return QStringLiteral("الباركود موجود مسبقا"); }
 inline QString badVatCategory() { return QStringLiteral("فئة الضريبة غير صحيحة"); }
 inline QString badExemptionReason() { return QStringLiteral("أدخل رمز سبب الإعفاء أو النسبة الصفرية"); }
+inline QString badPrice() { return QStringLiteral("السعر غير صحيح"); }
 
 // Accounts and main accounts.
 inline QString badAccountNumber() { return QStringLiteral("رقم الحساب غير صحيح"); }
 inline QString enterAccountName() { return QStringLiteral("أدخل اسم الحساب"); }
 inline QString mainAccountNotFound() { return QStringLiteral("رقم الحساب الرئيسي غير موجود"); }
 inline QString accountExists() { return QStringLiteral("رقم الحساب موجود مسبقا"); }
+inline QString badPaymentDays() { return QStringLiteral("مهلة السداد غير صحيحة"); }
+inline QString badCreditLimit() { return QStringLiteral("حد الإئتمان غير صحيح"); }
 inline QString accountNotFound() { return QStringLiteral("رقم الحساب غير موجود"); }
 inline QString mustBeCustomerOrSupplier() { return QStringLiteral("يجب أن يكون الحساب لعميل أو مورد."); }
 inline QString accountHasMovement() { return QStringLiteral("توجد حركة لهذا العميل"); }

@@ -93,6 +93,18 @@ Check cardChecks(db::Transaction& tr, const Item& item)
         const einvoice::ExemptionReason* r = einvoice::findExemptionReason(item.VATEXC);
         if (!r || r->category != *c) return Check::info(text::badExemptionReason(), QStringLiteral("VATEXC"));
     }
+    const std::pair<const char*, core::Money> prices[] = {{"UPRICE", item.UPRICE}, {"UPRICE2", item.UPRICE2},
+                                                           {"UPRICEC", item.UPRICEC}, {"UPRICE2C", item.UPRICE2C}};
+    for (const auto& [column, value] : prices)
+        if (value.isNegative()) return Check::info(belowZeroRefusal(QLatin1String(column)), QLatin1String(column));
+    return Check::pass();
+}
+
+// The cost as typed on the card (the cost rules keep it afterwards; a card that leaves it as it
+// is writes nothing to it).
+Check costCheck(const Item& item)
+{
+    if (item.UCOST.isNegative()) return Check::info(belowZeroRefusal(QStringLiteral("UCOST")), QStringLiteral("UCOST"));
     return Check::pass();
 }
 
@@ -211,6 +223,7 @@ Check ItemRepository::insert(Item& item, const QString& typedNumber)
     row.ARTNO = row.ARTNO.trimmed();
     return inTransaction(s_, [&](db::Transaction& tr) {
         if (Check c = cardChecks(tr, row); !c.ok()) return c;
+        if (Check c = costCheck(row); !c.ok()) return c;
         row.ITEMNO = composeItemNo(row.ARTNO, typedNumber);
         const Check taken = Check::error(text::itemExists(), QStringLiteral("ITEMNO"));
         if (row.ITEMNO.isEmpty() || row.ITEMNO.size() > 14) return taken;
@@ -269,6 +282,8 @@ Check ItemRepository::update(const Item& original, const Item& edited)
     return inTransaction(s_, [&](db::Transaction& tr) {
         if (Check c = cardChecks(tr, edited); !c.ok()) return c;
         const bool costEdited = edited.UCOST != original.UCOST;
+        if (costEdited)
+            if (Check c = costCheck(edited); !c.ok()) return c;
         try {
             db::Query q(tr, QStringLiteral(
                 "UPDATE STOCK SET DESCR = :DESCR, DESCE = :DESCE, UNIT = :UNIT, UNITE = :UNITE, "

@@ -94,11 +94,13 @@ public:
     bool unitsEditable(bool inserting) const;
 
     // Insert, in the card's order: QUNITS > 0 ("عدد الوحدات غير صحيح"), description not empty
-    // ("فضلا أدخل بيان الصنف"), group exists ("رقم البند غير موجود"), then the number is composed
+    // ("فضلا أدخل بيان الصنف"), group exists ("رقم البند غير موجود"), no price and no cost below 0
+    // ("السعر غير صحيح", the field of that column), then the number is composed
     // into item.ITEMNO and the row stored; an empty, too long or existing number gives
     // "رقم الصنف موجود مسبقا" (field ITEMNO). With gSelUnit "1" QUNITS is stored as 1.
     Check insert(Item& item, const QString& typedNumber);
-    // Update of the card's columns of an existing item (same checks, the number never changes).
+    // Update of the card's columns of an existing item (same checks, the cost only when edited;
+    // the number never changes).
     // Running quantities, TOTCOST, OUTCOST, FSTOCK and the date stamps are not written; UCOST only
     // when edited.UCOST != original.UCOST.
     Check update(const Item& original, const Item& edited);

@@ -182,5 +182,8 @@ core::Qty baseQuantity(core::Qty qty, int uIndex, core::Qty qUnits);
 // The line's cost of one small unit, to four decimals: unitCost / QUNITS for UINDEX 1,
 // unitCost otherwise. (The stock rules themselves carry it unrounded.)
 core::Price costPerSmallUnit(core::Price unitCost, int uIndex, core::Qty qUnits);
+// Whether a line's base quantity is one the item's quantities keep (StockQty, two decimals): a
+// line of more would store what the stock does not move by (26.9640 pieces against 26.96).
+inline bool keptByStock(core::Qty base) { return base == base.round<StockQty::scale>().round<core::Qty::scale>(); }
 
 } // namespace kv::masters

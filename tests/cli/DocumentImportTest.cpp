@@ -103,7 +103,7 @@ TEST(DocumentImport, ABadRowSavesNothingAndIsNamedByItsLine)
                                                  "B,2026-12-30,200001,99999,1,1,1\n"   // no such item
                                                  "C,2026-12-30,200001,10001,1,x,1\n"));  // not a number
     const Ran r = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), bad,
-                           QStringLiteral("--data"), f.dir});
+                           QStringLiteral("--data"), f.dir, QStringLiteral("--allow-future")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(bad + QStringLiteral(":3: "))) << r.err.toStdString();
@@ -125,8 +125,10 @@ TEST(DocumentImport, AGoodFileEqualsTheSameDocumentsSavedOnTheirScreens)
     allowEarlierDates(imported);
     allowEarlierDates(typed);
     QTemporaryDir tmp;
+    // Dated after the demo's documents, which run up to today.
     const Ran p = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"),
-                           writeFile(tmp, QStringLiteral("p.csv"), QString::fromUtf8(kPurchases)), QStringLiteral("--data"), imported.dir});
+                           writeFile(tmp, QStringLiteral("p.csv"), QString::fromUtf8(kPurchases)), QStringLiteral("--data"), imported.dir,
+                           QStringLiteral("--allow-future")});
     ASSERT_EQ(p.status, 0) << p.err.toStdString();
     // One line per document: DOC and its number, the next numbers after the demo's purchases.
     const QStringList out = p.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -134,7 +136,8 @@ TEST(DocumentImport, AGoodFileEqualsTheSameDocumentsSavedOnTheirScreens)
     EXPECT_TRUE(out[0].startsWith(QStringLiteral("A ")));
     EXPECT_EQ(out[1], QStringLiteral("B %1").arg(out[0].mid(2).toInt() + 1));
     const Ran sales = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("sales"),
-                               writeFile(tmp, QStringLiteral("s.csv"), QString::fromUtf8(kSales)), QStringLiteral("--data"), imported.dir});
+                               writeFile(tmp, QStringLiteral("s.csv"), QString::fromUtf8(kSales)), QStringLiteral("--data"), imported.dir,
+                               QStringLiteral("--allow-future")});
     ASSERT_EQ(sales.status, 0) << sales.err.toStdString();
 
     // The same documents typed through the models and saved by the workflow.
@@ -144,6 +147,7 @@ TEST(DocumentImport, AGoodFileEqualsTheSameDocumentsSavedOnTheirScreens)
         flow.open();
         ASSERT_TRUE(flow.insert().done);
         flow.entry().date = inv.header.TRDATE;
+        flow.entry().confirmedAfterToday = inv.header.TRDATE;
         ASSERT_TRUE(inv.checkSave().ok);
         documents::PurchaseInvoiceWriter w(*s, inv);
         ASSERT_TRUE(flow.save(w).ok());
@@ -196,6 +200,7 @@ TEST(DocumentImport, AGoodFileEqualsTheSameDocumentsSavedOnTheirScreens)
         flow.open();
         ASSERT_TRUE(flow.insert().done);
         flow.entry().date = inv.header.TRDATE;
+        flow.entry().confirmedAfterToday = inv.header.TRDATE;
         ASSERT_TRUE(inv.checkSave().ok);
         documents::SalesInvoiceWriter w(*s, inv);
         ASSERT_TRUE(flow.save(w).ok());

@@ -97,7 +97,13 @@ TEST(PostCommand, ImportedReceiptsAndPaymentsPostTheirDay)
         ASSERT_EQ(posted.status, 0) << posted.err.toStdString();
     }
     EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS where TRDATE = '2026-05-03'")), QStringLiteral("7")); // 2 × 2 + 2 + 1
-    // A notice changes its account at once.
+    // A notice changes its account at once (dated as typed: the demo's documents run up to today).
+    {
+        auto main = db::Connection::open({QString(), f.mainDb(), {}, {}});
+        db::Transaction tr(*main);
+        tr.execute(QStringLiteral("update FIRM set DNOTC = 'T'"));
+        tr.commit();
+    }
     const QString customer = value(QStringLiteral("select DR from ACCT where ACCTNO = '120004'"));
     const test::Ran notice = test::runKvadmin(
         QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("notice"),

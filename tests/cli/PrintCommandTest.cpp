@@ -363,6 +363,26 @@ TEST(PrintCommand, PrintsReceiptsPaymentsNoticesAndJournalVouchers)
                                                tmp.filePath(QStringLiteral("x.pdf"))} + db);
     EXPECT_NE(badForm.status, 0);
     EXPECT_TRUE(badForm.err.contains(QStringLiteral("--form"))) << badForm.err.toStdString();
+    // A line the payment (of two lines) does not have prints nothing, rather than a form without
+    // its account or with the first line's.
+    const struct {
+        const char* line;
+        int status;
+        const char* says;
+    } badLines[] = {{"0", 2, "--line is a line number from 1, not \"0\""},
+                    {"two", 2, "--line is a line number from 1, not \"two\""},
+                    {"3", 1, "payment voucher 901 has 2 lines: there is no line 3"},
+                    {"999", 1, "there is no line 999"}};
+    for (const auto& b : badLines) {
+        SCOPED_TRACE(b.line);
+        const QString pdf = tmp.filePath(QStringLiteral("line.pdf"));
+        const Result r = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("payment"), QStringLiteral("901"),
+                                             QStringLiteral("--form"), QStringLiteral("blank"), QStringLiteral("--line"),
+                                             QString::fromLatin1(b.line), QStringLiteral("--pdf"), pdf} + db);
+        EXPECT_EQ(r.status, b.status);
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(b.says))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
     const Result none = kvadmin(QStringList{QStringLiteral("print"), QStringLiteral("journal"), QStringLiteral("9999"),
                                             QStringLiteral("--pdf"), tmp.filePath(QStringLiteral("y.pdf"))} + db);
     EXPECT_NE(none.status, 0);

@@ -51,6 +51,14 @@ TEST(Money, FormatAndParse)
     for (const char* bad : {"", "1,000.00", "1e2", "+1", "12.5.1", "abc", "--1"})
         EXPECT_FALSE(Money::parse(QString::fromLatin1(bad))) << bad;
     EXPECT_FALSE(Qty::parse(QStringLiteral("9999999999999999.0000"))); // past the 64-bit range
+
+    // A typed value keeps what its column keeps or is refused; zeros past it lose nothing.
+    for (const char* kept : {"1.1235", "1.12350000", " 7 ", "-0.0001", ".5"})
+        EXPECT_EQ(Qty::parseExact(QString::fromLatin1(kept)), Qty::parse(QString::fromLatin1(kept))) << kept;
+    for (const char* lost : {"1.123456789", "1.00001", "0.00005", "1.1235x", "abc"})
+        EXPECT_FALSE(Qty::parseExact(QString::fromLatin1(lost))) << lost;
+    EXPECT_FALSE(Money::parseExact(QStringLiteral("12.505")));
+    EXPECT_EQ(Money::parseExact(QStringLiteral("12.500")), money("12.5"));
 }
 
 TEST(Money, DecimalConversions)

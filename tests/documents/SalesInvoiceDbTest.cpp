@@ -229,7 +229,7 @@ TEST_F(SalesInvoiceDb, SaveChecksInOrder)
         {"date of another year", [](SalesInvoice& i, core::Session&) { i.header.TRDATE = QDate(2025, 12, 31); },
          m.mWInYr, "TRDATE"},
         {"date before the latest document", [](SalesInvoice&, core::Session& s) { s.LTrDate = QDate(2026, 3, 20); },
-         m.mNoTrN, "TRDATE"},
+         m.mNoTrN + QStringLiteral(" - تاريخ آخر معاملة: 2026/03/20"), "TRDATE"},
         {"back-dated with the date editable",
          [](SalesInvoice&, core::Session& s) { s.LTrDate = QDate(2026, 3, 20); s.gDQSld = QStringLiteral("T"); },
          {}, ""},

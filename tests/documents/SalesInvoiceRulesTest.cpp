@@ -210,6 +210,46 @@ TEST(SalesInvoiceRules, StockCheck)
     }
 }
 
+// A line the save could not write as it stands is refused and left as it was; its edges pass: a
+// quantity of 0 (kept in the grid, not saved), a discount of the whole line, a part of a carton
+// that is whole hundredths of a piece.
+TEST(SalesInvoiceRules, WhatTheSaveCannotWriteIsRefused)
+{
+    struct Case {
+        const char* name;
+        int uIndex;
+        const char* qty;
+        const char* typedPrice;
+        const char* disval;
+        QString refusal; // empty: accepted
+    };
+    const Case cases[] = {
+        {"a quantity below 0", 1, "-2", "24", "0", documents::text::badQuantity()},
+        {"a quantity of 0", 1, "0", "24", "0", {}},
+        {"a price below 0", 1, "1", "-0.0001", "0", documents::text::badPrice()},
+        {"a discount below 0", 1, "1", "24", "-0.01", documents::text::badAmount()},
+        {"a discount of the whole line", 1, "2", "24", "48", {}},
+        {"a discount above the line", 1, "2", "24", "48.01", documents::text::discountAboveLine()},
+        {"a quarter carton is 3 pieces", 1, "0.25", "24", "0", {}},
+        {"1.1235 cartons are 13.482 pieces", 1, "1.1235", "24", "0", documents::text::badQuantity()},
+        {"2.005 pieces", 2, "2.005", "2.5", "0", documents::text::badQuantity()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const masters::Item item = twoUnitItem();
+        SalesLine l = lineOf(item, c.uIndex, c.qty, c.typedPrice);
+        l.DISVAL = money(c.disval);
+        const SalesLine before = l;
+        const documents::Outcome o = documents::applyLineRules(l, item, rules(Terms::Cash), LineBefore{item.ITEMNO, c.uIndex});
+        EXPECT_EQ(o.ok, c.refusal.isEmpty());
+        EXPECT_EQ(o.message, c.refusal);
+        if (!o.ok) {
+            EXPECT_EQ(l.QTYSOLD, before.QTYSOLD);
+            EXPECT_EQ(l.AMOUNT, before.AMOUNT);
+        }
+    }
+}
+
 // Sum, then amount after discount, then VAT on that amount, each rounded half away from
 // zero at two decimals (exactly: 15 % of 0.10 is 0.015, which is 0.02).
 TEST(SalesInvoiceRules, RoundingSequence)

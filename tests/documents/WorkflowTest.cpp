@@ -4,6 +4,7 @@
 #include "support/TestDb.h"
 #include "db/Connection.h"
 #include "documents/DocumentKind.h"
+#include "documents/Fields.h"
 #include "documents/Workflow.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -400,9 +401,10 @@ TEST_F(WorkflowTest, DateChecks)
         {"in the year", &documents::salesInvoiceKind(), "F", QDate(2026, 3, 10), QString()},
         {"invalid", &documents::salesInvoiceKind(), "F", QDate(), s->msg.mNoDte},
         {"another year", &documents::salesInvoiceKind(), "T", QDate(2025, 12, 31), s->msg.mWInYr},
-        {"back-dated", &documents::salesInvoiceKind(), "F", QDate(2026, 3, 9), s->msg.mNoTrN},
+        // The refusal says since when: the latest document's date.
+        {"back-dated", &documents::salesInvoiceKind(), "F", QDate(2026, 3, 9), s->msg.mNoTrN + QStringLiteral(" - تاريخ آخر معاملة: 2026/03/10")},
         {"back-dated, date editable", &documents::salesInvoiceKind(), "T", QDate(2026, 3, 9), QString()},
-        {"back-dated quotation", &documents::quotationKind(), "T", QDate(2026, 3, 9), s->msg.mNoTrN},
+        {"back-dated quotation", &documents::quotationKind(), "T", QDate(2026, 3, 9), documents::backDatedText(*s)},
         {"back-dated issue", &documents::issueVoucherKind(), "F", QDate(2026, 1, 1), QString()},
     };
     for (const Case& c : cases) {

@@ -188,6 +188,7 @@ bool TNoticeF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(n.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().number = n.NOTENO;
     flow_.entry().date = n.TRDATE;

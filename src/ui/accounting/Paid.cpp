@@ -392,6 +392,7 @@ bool TPaidF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(p.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().number = p.PVNO;
     flow_.entry().date = p.TRDATE;

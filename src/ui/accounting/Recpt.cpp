@@ -321,6 +321,7 @@ bool TRecptF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(entry_->receipt.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().number = entry_->receipt.RVNO;
     flow_.entry().date = entry_->receipt.TRDATE;

@@ -30,13 +30,14 @@ QLabel* display(QWidget* parent, const QString& name, int minWidth = 90);
 // A line edit with a maximum length (0 none) and width (0 none).
 QLineEdit* edit(QWidget* parent, const QString& name, int maxLength, int maxWidth = 0);
 
-// A typed number: empty is 0; text that is not a number is refused (nullopt), never read as 0.
+// A typed number: empty is 0; text that is not a number, or has more decimals than its column
+// keeps, is refused (nullopt), never read as 0 nor rounded.
 template <class F>
 std::optional<F> parsed(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return F();
-    return F::parse(t);
+    return F::parseExact(t);
 }
 
 // The first four columns of every document grid.

@@ -191,6 +191,16 @@ void DocumentWindow::deleteDocument()
     refresh();
 }
 
+// Asked here, at the save, never when the date field is left: a question opened from a focus
+// change or an editor's commit breaks the field's own handling.
+bool DocumentWindow::confirmDate(const QDate& date)
+{
+    if (QString::number(date.year()) != s_.CurrYr.trimmed() || !documents::dateAfterToday(s_, date)) return true;
+    if (!askYesNo(this, documents::text::askDateAfterToday())) return false;
+    flow_.entry().confirmedAfterToday = date;
+    return true;
+}
+
 void DocumentWindow::printDocument()
 {
     showNotAvailableYet(this, QStringLiteral("طباعة"));

@@ -76,6 +76,10 @@ protected:
     virtual void refreshCommands() {}
     // Delete is offered for the document the number prompt (or another search) showed.
     void armDelete() { deleteArmed_ = true; }
+    // saveEntry(), after the screen's checks and before the save question: a date after today is
+    // saved only when the user says so (documents::text::askDateAfterToday()). False: the user did
+    // not, and the entry stays.
+    bool confirmDate(const QDate& date);
     virtual void setEditable(bool editable) = 0; // header and grid writable in the entry state
 
     // Buttons from the workflow, then the shown document.

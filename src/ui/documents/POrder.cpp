@@ -387,6 +387,7 @@ bool TPOrderF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(h.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().date = h.TRDATE;
     documents::PurchaseOrderWriter writer(s_, *order_);

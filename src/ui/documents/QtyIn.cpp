@@ -936,6 +936,7 @@ bool TQtyInF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(inv_->header.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().number = inv_->header.INVIN;
     flow_.entry().date = inv_->header.TRDATE;

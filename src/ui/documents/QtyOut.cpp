@@ -443,6 +443,7 @@ bool TQtyOutF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(h.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().number = h.INVOUT;
     flow_.entry().date = h.TRDATE;

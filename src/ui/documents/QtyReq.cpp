@@ -426,6 +426,7 @@ bool TQtyReqF::saveEntry()
         return false;
     }
     showOutcome(this, c); // the credit limit warns and the save goes on
+    if (!confirmDate(h.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().date = h.TRDATE;
     documents::DeliveryNoteWriter writer(s_, *quot_);

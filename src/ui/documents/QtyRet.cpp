@@ -491,6 +491,7 @@ bool TQtyRetF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(h.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().date = h.TRDATE;
     documents::ReturnVoucherWriter writer(s_, *voucher_);

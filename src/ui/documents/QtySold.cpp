@@ -944,6 +944,7 @@ bool TQtySoldF::saveEntry()
         focusField(c.field);
         return false;
     }
+    if (!confirmDate(inv_->header.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     const SalesHeader& h = inv_->header;
     flow_.entry().number = h.INVSEL;

@@ -485,7 +485,7 @@ std::optional<masters::Account> TSAcctF::collect()
             *out = core::Money();
             return true;
         }
-        if (auto m = core::Money::parse(t)) {
+        if (auto m = core::Money::parseExact(t)) {
             *out = *m;
             return true;
         }

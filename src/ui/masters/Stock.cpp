@@ -511,7 +511,7 @@ std::optional<masters::Item> TStockF::collect()
     const QString units = DBEQUnits->text().trimmed();
     if (units.isEmpty()) {
         it.QUNITS = masters::StockQty();
-    } else if (auto q = masters::StockQty::parse(units)) {
+    } else if (auto q = masters::StockQty::parseExact(units)) {
         it.QUNITS = *q;
     } else {
         conversionError(DBEQUnits);
@@ -526,7 +526,7 @@ std::optional<masters::Item> TStockF::collect()
         const QString t = edit->text().trimmed();
         if (t.isEmpty()) {
             *value = core::Money();
-        } else if (auto m = core::Money::parse(t)) {
+        } else if (auto m = core::Money::parseExact(t)) {
             *value = *m;
         } else {
             conversionError(edit);

@@ -95,6 +95,51 @@ TEST_F(AccountingScreens, ReceiptScreenSaveThenCancelTheReceipt)
     EXPECT_EQ(w.DBECr->text(), QStringLiteral("0.00"));
 }
 
+// A receipt dated after today: the save asks first (at the save, not when the date is left); No
+// keeps the entry and writes nothing, Yes and the save question save it under that date.
+TEST_F(AccountingScreens, ReceiptScreenAsksBeforeSavingADateAfterToday)
+{
+    // The server's today is 2026/06/15 for this test.
+    const auto spcdate = [&](const QString& body) {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("alter procedure SPCDATE returns (CDATE date, CTIME time) as begin %1; CTIME = current_time; end").arg(body));
+        tr.commit();
+    };
+    spcdate(QStringLiteral("CDATE = date '2026-06-15'"));
+    struct Restore {
+        std::function<void()> f;
+        ~Restore() { f(); }
+    } restore{[&] { spcdate(QStringLiteral("CDATE = current_date")); }};
+    session->gDRvNo = QStringLiteral("T");
+
+    ui::TRecptF w(*session);
+    w.SBInsert->trigger();
+    ASSERT_NE(w.entry(), nullptr);
+    w.DBEAcctNo->setText(QStringLiteral("120004"));
+    w.payerEntered();
+    w.DBECr->setText(QStringLiteral("75"));
+    w.DBEDate->setDate(QDate(2026, 6, 27));
+    const QString count = QStringLiteral("select count(*) from RECPT where TRDATE = '2026-06-27'");
+    {
+        ModalScript script;
+        script.then(ModalScript::no());
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, documents::text::askDateAfterToday());
+    }
+    EXPECT_EQ(w.workflow().state(), documents::State::Entry);
+    EXPECT_EQ(value(count), QStringLiteral("0"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::ok()); // the date, then save?
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 2u);
+        EXPECT_EQ(script.seen()[1].text, session->msg.mUSave);
+    }
+    EXPECT_EQ(w.workflow().state(), documents::State::Browse);
+    EXPECT_EQ(value(count), QStringLiteral("1"));
+}
+
 // The notice screen: a notice saved changes its account at once; deleted, it changes it back.
 TEST_F(AccountingScreens, NoticeScreenSaveThenDelete)
 {

@@ -395,6 +395,11 @@ TEST_F(SalesInvoiceScreen, RefusedCellsShowTheirMessageAndKeepTheInvoice)
         {0, ui::TQtySoldF::ColPrice, QStringLiteral("1"), documents::text::priceBelowMinimum(), 1},
         {0, ui::TQtySoldF::ColQty, QStringLiteral("abc"), documents::text::enterQuantity(), 0}, // letters are no quantity
         {0, ui::TQtySoldF::ColPrice, QStringLiteral("1x"), documents::text::badAmount(), 0},
+        // What the save could not write as typed: a quantity below 0 (the save left the line out
+        // and kept its total), more decimals than the line keeps, a discount above the line.
+        {0, ui::TQtySoldF::ColQty, QStringLiteral("-2"), documents::text::badQuantity(), 0},
+        {0, ui::TQtySoldF::ColQty, QStringLiteral("1.123456789"), documents::text::enterQuantity(), 0},
+        {0, ui::TQtySoldF::ColDisc, QStringLiteral("5000"), documents::text::discountAboveLine(), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
