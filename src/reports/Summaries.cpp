@@ -134,7 +134,7 @@ std::vector<ReportDef> summaryReports()
                  "union all select 'سند إرجاع', INVRET, TRDATE, AMOUNT from TRANS4 where INVRET = (select max(INVRET) from TRANS4)")});
         r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
             const QStringList v = figuresOf(tr, s, p, QStringLiteral("select sum(iif(ONHAND > 0, 1, 0)), sum(iif(ONHAND > 0, 0, 1)), count(*), "
-                                                      "cast(sum(ONHAND * UCOST) as numeric(18,2)) from STOCK"));
+                                                      "sum(%1) from STOCK").arg(stockValue(QStringLiteral("ONHAND"), QStringLiteral("UCOST"))));
             res.figures.push_back({QStringLiteral("أصناف لها رصيد"), v.value(0)});
             res.figures.push_back({QStringLiteral("أصناف بلا رصيد"), v.value(1)});
             res.figures.push_back({QStringLiteral("عدد الأصناف"), v.value(2)});
