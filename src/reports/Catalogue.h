@@ -90,11 +90,15 @@ struct Section {
 struct ChartDef {
     struct Series {
         QString field;
-        bool line = false; // a line; otherwise bars
+        bool line = false;    // a line; otherwise bars
+        bool running = false; // a balance carried from row to row: a month without a row keeps the one before
     };
     QString labelField;
     std::vector<Series> series;
     int section = 0;
+    // The label is a month ("yyyy/MM") and every month of the period (the open year for a report
+    // without one) is a category, those without a row too: a gap in time stays a gap on the axis.
+    bool everyMonth = false;
 };
 
 struct ReportDef {

@@ -67,8 +67,8 @@ QString nextAccount(const core::Session& s, const QString& acctNo);
 // Runs a checked report in one transaction on the open year.
 ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p);
 
-// The entry's chart of a result's rows; nullopt without a chart or without rows.
-std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections);
+// The entry's chart of a result's rows over the period of `p`; nullopt without a chart or without rows.
+std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections, const Parameters& p);
 
 // The printed report: the firm's heading, the title, the parameter lines, each grid with its
 // totals and the chart under its grid, page numbers; A4, landscape when the columns need it.
