@@ -117,6 +117,7 @@ struct ReportDef {
     std::optional<ChartDef> chart; // reports that are a series over time or over salesmen
     // Back proposes the account after the one just shown (one customer after another).
     bool nextAccountOnBack = false;
+    int figuresPerRow = 0;     // the figures under the grids: so many a row (0: four on the screen, two in the print)
     bool printOptions = false; // through the print options; otherwise straight to the default printer
     bool exportable = false;   // "XLS"
     bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }

@@ -143,6 +143,7 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
     ReportResult out;
     out.className = r.className;
     out.title = r.title;
+    out.figuresPerRow = r.figuresPerRow;
     db::Transaction tr(*s.MainDB);
     const auto iso = [](const QString& t) { return tools::isolate(t); };
     if (r.hasAsk(AskPeriod))
@@ -297,7 +298,10 @@ tools::Document layoutReport(const core::Session& s, const ReportResult& r)
         l.title = sr.title.isEmpty() ? r.title : r.title + QStringLiteral(" - ") + sr.title;
         l.parameters = r.parameterLines;
         l.table = sr.table;
-        if (i + 1 == r.sections.size()) l.closingLines = r.figures;
+        if (i + 1 == r.sections.size()) {
+            l.closingLines = r.figures;
+            if (r.figuresPerRow > 0) l.closingPerLine = r.figuresPerRow;
+        }
         if (r.chart && int(i) == r.chartSection) l.chart = *r.chart;
         int width = 0;
         for (const tools::Column& c : sr.table.columns) width += tools::displayWidthOf(c);

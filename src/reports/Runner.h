@@ -50,6 +50,7 @@ struct ReportResult {
     QStringList parameterLines;    // what the print says the report was run for
     std::vector<SectionResult> sections;
     std::vector<std::pair<QString, QString>> figures; // caption and value under the grids, in order
+    int figuresPerRow = 0;         // ReportDef::figuresPerRow
     std::optional<tools::Chart> chart; // the entry's chart of its grid `chartSection`, when it has rows
     int chartSection = 0;
     int rowCount() const;          // all sections
