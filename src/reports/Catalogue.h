@@ -68,6 +68,9 @@ struct Field {
     int width = 0;      // characters; 0 = the kind's default
     bool total = false; // summed under the grid and in the print
     bool costs = false; // hidden from an operator without the cost right (R21)
+    // The total's name under the grid when the column's caption does not tell it from another
+    // total's (two totals of an invoice); empty: the caption.
+    QString totalCaption = {};
 };
 
 // A choice between a few ways of running the report (radio buttons on the screen).
@@ -104,6 +107,9 @@ struct ChartDef {
 struct ReportDef {
     QString className; // "TInvRepF"
     QString title;     // the screen's caption and the print's title
+    // The print's title when it is not the screen's: a heading that names the period itself
+    // (the print then has no period line of its own).
+    std::function<QString(const Parameters&)> printTitle;
     std::optional<core::Right> right;
     unsigned asks = 0;
     std::vector<Choice> choices;

@@ -84,6 +84,16 @@ QStringList figuresOf(db::Transaction& tr, const core::Session& s, const Paramet
     return out;
 }
 
+std::vector<std::pair<QString, QString>> totalsOf(const SectionResult& s)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (std::size_t c = 0; c < s.fields.size() && c < s.totals.size(); ++c)
+        if (s.totals[c])
+            out.push_back({s.fields[c].totalCaption.isEmpty() ? s.fields[c].caption : s.fields[c].totalCaption,
+                           tools::formatCell(s.table.columns[c], *s.totals[c])});
+    return out;
+}
+
 int ReportResult::rowCount() const
 {
     int n = 0;
@@ -146,7 +156,8 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
     out.figuresPerRow = r.figuresPerRow;
     db::Transaction tr(*s.MainDB);
     const auto iso = [](const QString& t) { return tools::isolate(t); };
-    if (r.hasAsk(AskPeriod))
+    if (r.printTitle) out.printTitle = r.printTitle(p); // it names the period
+    else if (r.hasAsk(AskPeriod))
         out.parameterLines << QStringLiteral("من: ") + iso(shown(p.DATE1)) + QStringLiteral("    إلى: ") + iso(shown(p.DATE2));
     else if (r.hasAsk(AskDate1))
         out.parameterLines << QStringLiteral("التاريخ: ") + iso(shown(p.DATE1));
@@ -295,7 +306,8 @@ tools::Document layoutReport(const core::Session& s, const ReportResult& r)
         l.address = s.mAddrs.trimmed();
         l.telephone = s.mTelNo.trimmed();
         l.userName = s.UNM;
-        l.title = sr.title.isEmpty() ? r.title : r.title + QStringLiteral(" - ") + sr.title;
+        const QString title = r.printTitle.isEmpty() ? r.title : r.printTitle;
+        l.title = sr.title.isEmpty() ? title : title + QStringLiteral(" - ") + sr.title;
         l.parameters = r.parameterLines;
         l.table = sr.table;
         if (i + 1 == r.sections.size()) {

@@ -47,6 +47,7 @@ struct SectionResult {
 
 struct ReportResult {
     QString className, title;
+    QString printTitle;            // the print's title; empty: the title
     QStringList parameterLines;    // what the print says the report was run for
     std::vector<SectionResult> sections;
     std::vector<std::pair<QString, QString>> figures; // caption and value under the grids, in order
@@ -55,6 +56,10 @@ struct ReportResult {
     int chartSection = 0;
     int rowCount() const;          // all sections
 };
+
+// The totals under a grid as the screen shows them: each total field's name (its totalCaption,
+// else its caption) and its sum.
+std::vector<std::pair<QString, QString>> totalsOf(const SectionResult& s);
 
 // Binds a report statement's named parameters (Catalogue.h) from the parameters and the session.
 void bindParameters(db::Query& q, const core::Session& s, const Parameters& p);

@@ -4,6 +4,7 @@
 // lines of the days at the period's ends (one statement).
 #include "reports/Entries.h"
 #include "core/SchemaUpgrade.h"
+#include "tools/Table.h"
 
 namespace kv::reports::entries {
 
@@ -17,7 +18,12 @@ ReportDef warehouseReport()
 {
     ReportDef r;
     r.className = QStringLiteral("TSPFinR2F");
-    r.title = QStringLiteral("تقـرير مسـتودع قطع الغيار للفتـرة");
+    r.title = QStringLiteral("تقـريـر مسـتودع قطـع الغيـار لفتـرة");
+    r.printTitle = [](const Parameters& p) {
+        const auto shown = [](const QDate& d) { return tools::isolate(d.toString(QStringLiteral("yyyy/MM/dd"))); };
+        return QStringLiteral("تقـرير مسـتودع قطع الغيار للفتـرة من") + QStringLiteral(": ") + shown(p.DATE1) + QStringLiteral("  إلى: ") +
+               shown(p.DATE2);
+    };
     r.right = core::Right::R07;
     r.asks = AskPeriod;
     r.printOptions = true;
