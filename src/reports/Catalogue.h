@@ -120,6 +120,11 @@ struct ReportDef {
     // A report the screen opens for the selected row's item over the same period ("بيان حركة
     // الصـنف" on the warehouse report); empty: none.
     QString itemDrillDown;
+    // A report the screen opens for the selected row's account (its ACCTNO), the account filled
+    // in and the period left to the user (" كشـف حساب" on the salesman balances); empty: none.
+    QString accountDrillDown;
+    // The account field shows the account's payment period beside its name ("مهلة السداد: ").
+    bool showsPaymentPeriod = false;
     std::optional<ChartDef> chart; // reports that are a series over time or over salesmen
     // Back proposes the account after the one just shown (one customer after another).
     bool nextAccountOnBack = false;

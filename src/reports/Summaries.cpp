@@ -99,6 +99,7 @@ std::vector<ReportDef> summaryReports()
         // The salesman's customers' balances: as they stand, or rebuilt from the journal lines of
         // the period (the period is asked for that way only).
         ReportDef r = entry("TSalDRF", "بيان الأرصـدة المدينة والدائنة لمناديب المبيعات", AskSalesman | AskPeriod);
+        r.accountDrillDown = QStringLiteral("TAcRep0F");
         r.choices.push_back({QStringLiteral("BALANCE"), QStringLiteral("الأرصدة"),
                              {QStringLiteral("المدينة"), QStringLiteral("الدائنة"), QStringLiteral("الكل"), QStringLiteral("الصفرية")}, 2});
         r.choices.push_back({QStringLiteral("SOURCE"), QStringLiteral("من"),
