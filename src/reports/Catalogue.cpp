@@ -43,6 +43,9 @@ Field qtyField(const char* name, const char* caption, bool total, bool costs)
     return {QString::fromLatin1(name), QString::fromUtf8(caption), ColumnKind::Qty, 11, total, costs};
 }
 
+QString unitCost(const QString& cost) { return QStringLiteral("cast(%1 as numeric(18,2))").arg(cost); }
+QString stockValue(const QString& qty, const QString& cost) { return QStringLiteral("cast((%1) * (%2) as numeric(18,2))").arg(qty, cost); }
+
 } // namespace entries
 
 namespace {
@@ -61,6 +64,9 @@ Section single(std::vector<Field> fields, std::function<QString(const Parameters
 // An item's quantities are kept in small units; the lists show them in packs of QUNITS.
 const char* const kPacks = "case when s.QUNITS > 0 then s.QUNITS else 1 end";
 QString packs(const char* column) { return QStringLiteral("cast(%1 / %2 as numeric(18,4))").arg(QString::fromLatin1(column), QString::fromLatin1(kPacks)); }
+
+// An item's stock value on the STOCK row `s` (entries::stockValue).
+const QString kItemValue = entries::stockValue(QStringLiteral("s.ONHAND"), QStringLiteral("s.UCOST"));
 
 // The item range unless "All" drops it.
 QString itemRange(const Parameters& p, const char* column = "s.ITEMNO")
@@ -192,11 +198,11 @@ std::vector<ReportDef> build()
             {text("ITEMNO", "رقم الصنف", 14), text("DESCR", "الوصف", 30), qty("ONHAND", "الرصيد", true),
              money("STKVAL", "القيمة", true, true), money("UPRICE", "السعر", false), date("LQTYIN", "آخر توريد")},
             [](const Parameters&) {
-                return QStringLiteral("select s.ITEMNO, s.DESCR, %1 as ONHAND, cast(s.ONHAND * s.UCOST as numeric(18,2)) as STKVAL, "
+                return QStringLiteral("select s.ITEMNO, s.DESCR, %1 as ONHAND, %2 as STKVAL, "
                                       "s.UPRICE, s.LQTYIN from STOCK s where s.ONHAND > 0 and not exists "
                                       "(select 1 from TRANS3D d where d.ITEMNO = s.ITEMNO and d.TRDATE between :DATE1 and :DATE2) "
                                       "order by s.ITEMNO")
-                    .arg(packs("s.ONHAND"));
+                    .arg(packs("s.ONHAND"), kItemValue);
             }));
         c.push_back(std::move(r));
     }
@@ -257,10 +263,10 @@ std::vector<ReportDef> build()
                                      text("LOCATION", "الموقع", 8)},
                                     [](const Parameters& p) {
                                         return QStringLiteral("select s.ITEMNO, s.DESCR, %1 as ONHAND, s.UCOST, s.UPRICE, "
-                                                              "cast(s.ONHAND * s.UCOST as numeric(18,2)) as COSTVAL, "
+                                                              "%4 as COSTVAL, "
                                                               "cast(s.ONHAND * s.UPRICE / %2 as numeric(18,2)) as PRICEVAL, s.LOCATION "
                                                               "from STOCK s where 1 = 1%3 order by s.ITEMNO")
-                                            .arg(packs("s.ONHAND"), QString::fromLatin1(kPacks), itemRange(p));
+                                            .arg(packs("s.ONHAND"), QString::fromLatin1(kPacks), itemRange(p), kItemValue);
                                     }));
         c.push_back(std::move(r));
     }
@@ -278,10 +284,11 @@ std::vector<ReportDef> build()
                                     [](const Parameters& p) {
                                         const char* sign[] = {">", "=", "<"};
                                         return QStringLiteral("select s.ITEMNO, s.DESCR, %1 as QTYIN, %2 as QTYOUT, %3 as QTYSOLD, %4 as QTYRET, "
-                                                              "%5 as ONHAND, cast(s.ONHAND * s.UCOST as numeric(18,2)) as CURVAL "
+                                                              "%5 as ONHAND, %8 as CURVAL "
                                                               "from STOCK s where s.ONHAND %6 0%7 order by s.ITEMNO")
                                             .arg(packs("s.QTYIN"), packs("s.QTYOUT"), packs("s.QTYSOLD"), packs("s.QTYRET"), packs("s.ONHAND"),
-                                                 QString::fromLatin1(sign[std::clamp(p.choice(QStringLiteral("ONHAND")), 0, 2)]), itemRange(p));
+                                                 QString::fromLatin1(sign[std::clamp(p.choice(QStringLiteral("ONHAND")), 0, 2)]), itemRange(p),
+                                                 kItemValue);
                                     }));
         c.push_back(std::move(r));
     }

@@ -68,6 +68,9 @@ struct Field {
     int width = 0;      // characters; 0 = the kind's default
     bool total = false; // summed under the grid and in the print
     bool costs = false; // hidden from an operator without the cost right (R21)
+    // The total's name under the grid when the column's caption does not tell it from another
+    // total's (two totals of an invoice); empty: the caption.
+    QString totalCaption = {};
 };
 
 // A choice between a few ways of running the report (radio buttons on the screen).
@@ -90,16 +93,23 @@ struct Section {
 struct ChartDef {
     struct Series {
         QString field;
-        bool line = false; // a line; otherwise bars
+        bool line = false;    // a line; otherwise bars
+        bool running = false; // a balance carried from row to row: a month without a row keeps the one before
     };
     QString labelField;
     std::vector<Series> series;
     int section = 0;
+    // The label is a month ("yyyy/MM") and every month of the period (the open year for a report
+    // without one) is a category, those without a row too: a gap in time stays a gap on the axis.
+    bool everyMonth = false;
 };
 
 struct ReportDef {
     QString className; // "TInvRepF"
     QString title;     // the screen's caption and the print's title
+    // The print's title when it is not the screen's: a heading that names the period itself
+    // (the print then has no period line of its own).
+    std::function<QString(const Parameters&)> printTitle;
     std::optional<core::Right> right;
     unsigned asks = 0;
     std::vector<Choice> choices;
@@ -110,9 +120,15 @@ struct ReportDef {
     // A report the screen opens for the selected row's item over the same period ("بيان حركة
     // الصـنف" on the warehouse report); empty: none.
     QString itemDrillDown;
+    // A report the screen opens for the selected row's account (its ACCTNO), the account filled
+    // in and the period left to the user (" كشـف حساب" on the salesman balances); empty: none.
+    QString accountDrillDown;
+    // The account field shows the account's payment period beside its name ("مهلة السداد: ").
+    bool showsPaymentPeriod = false;
     std::optional<ChartDef> chart; // reports that are a series over time or over salesmen
     // Back proposes the account after the one just shown (one customer after another).
     bool nextAccountOnBack = false;
+    int figuresPerRow = 0;     // the figures under the grids: so many a row (0: four on the screen, two in the print)
     bool printOptions = false; // through the print options; otherwise straight to the default printer
     bool exportable = false;   // "XLS"
     bool hasAsk(Ask a) const { return (asks & a) == unsigned(a); }

@@ -37,6 +37,12 @@ Field dateField(const char* name, const char* caption);
 Field moneyField(const char* name, const char* caption, bool total = true, bool costs = false);
 Field qtyField(const char* name, const char* caption, bool total = false, bool costs = false);
 
+// The one value rule of stock, in every report that shows a stock value: an item's value is its
+// quantity on hand (small units) times the cost of a small unit kept to the cent, as the stock
+// rules keep UCOST, rounded to the cent; a stock value is the sum of its items' values.
+QString unitCost(const QString& cost);                       // the cost to the cent
+QString stockValue(const QString& qty, const QString& cost); // the item's value; `cost` to the cent
+
 // The items' movements for a period as rows (K, WB, WI, figures...), for a report to sum by K:
 // the whole calendar months inside it from ITEMMON (a row per item and month, year.sql; the
 // whole year from ITEMYEAR, a row per item), the days at either end from the line tables. K is

@@ -97,8 +97,8 @@ std::vector<ReportDef> movementReports()
                  ") group by MNTH) order by MNTH")});
         r.chart = ChartDef{QStringLiteral("MNTH"),
                            {{QStringLiteral("QTYIN")}, {QStringLiteral("QTYOUT")}, {QStringLiteral("QTYSOLD")}, {QStringLiteral("QTYRET")},
-                            {QStringLiteral("ONHAND"), true}},
-                           0};
+                            {QStringLiteral("ONHAND"), true, true}},
+                           0, true};
         out.push_back(std::move(r));
     }
     {

@@ -5,6 +5,7 @@
 #include "masters/Common.h"
 #include "tools/ListReport.h"
 #include "tools/XlsxExport.h"
+#include <QMap>
 #include <stdexcept>
 
 namespace kv::reports {
@@ -83,6 +84,16 @@ QStringList figuresOf(db::Transaction& tr, const core::Session& s, const Paramet
     return out;
 }
 
+std::vector<std::pair<QString, QString>> totalsOf(const SectionResult& s)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (std::size_t c = 0; c < s.fields.size() && c < s.totals.size(); ++c)
+        if (s.totals[c])
+            out.push_back({s.fields[c].totalCaption.isEmpty() ? s.fields[c].caption : s.fields[c].totalCaption,
+                           tools::formatCell(s.table.columns[c], *s.totals[c])});
+    return out;
+}
+
 int ReportResult::rowCount() const
 {
     int n = 0;
@@ -142,9 +153,11 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
     ReportResult out;
     out.className = r.className;
     out.title = r.title;
+    out.figuresPerRow = r.figuresPerRow;
     db::Transaction tr(*s.MainDB);
     const auto iso = [](const QString& t) { return tools::isolate(t); };
-    if (r.hasAsk(AskPeriod))
+    if (r.printTitle) out.printTitle = r.printTitle(p); // it names the period
+    else if (r.hasAsk(AskPeriod))
         out.parameterLines << QStringLiteral("من: ") + iso(shown(p.DATE1)) + QStringLiteral("    إلى: ") + iso(shown(p.DATE2));
     else if (r.hasAsk(AskDate1))
         out.parameterLines << QStringLiteral("التاريخ: ") + iso(shown(p.DATE1));
@@ -203,12 +216,27 @@ ReportResult runReport(const core::Session& s, const ReportDef& r, const Paramet
     }
     if (r.finish) r.finish(tr, s, p, out);
     tr.commit();
-    out.chart = chartOf(r, out.sections);
+    out.chart = chartOf(r, out.sections, p);
     if (r.chart) out.chartSection = r.chart->section;
     return out;
 }
 
-std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections)
+namespace {
+
+// "2026/03" -> the first of that month; invalid for any other text.
+QDate monthOf(const QString& label)
+{
+    const QStringList parts = label.split(QLatin1Char('/'));
+    bool y = false, m = false;
+    const QDate d = parts.size() == 2 ? QDate(parts[0].toInt(&y), parts[1].toInt(&m), 1) : QDate();
+    return y && m ? d : QDate();
+}
+
+QString monthLabel(const QDate& d) { return QStringLiteral("%1/%2").arg(d.year()).arg(d.month(), 2, 10, QLatin1Char('0')); }
+
+} // namespace
+
+std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections, const Parameters& p)
 {
     if (!r.chart || r.chart->section < 0 || std::size_t(r.chart->section) >= sections.size()) return std::nullopt;
     const SectionResult& sr = sections[std::size_t(r.chart->section)];
@@ -220,20 +248,47 @@ std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<Sectio
     };
     const int label = column(r.chart->labelField);
     if (label < 0) return std::nullopt;
+    const auto labelOf = [&](const tools::Row& row) {
+        return std::size_t(label) < row.size() ? tools::formatCell(sr.table.columns[std::size_t(label)], row[std::size_t(label)]) : QString();
+    };
+    // The categories, each with its row (or none).
     tools::Chart c;
-    for (const tools::Row& row : sr.table.rows)
-        c.labels << (std::size_t(label) < row.size() ? tools::formatCell(sr.table.columns[std::size_t(label)], row[std::size_t(label)]) : QString());
+    std::vector<const tools::Row*> rowOf;
+    if (r.chart->everyMonth) {
+        QMap<QDate, const tools::Row*> byMonth;
+        for (const tools::Row& row : sr.table.rows)
+            if (const QDate m = monthOf(labelOf(row)); m.isValid()) byMonth.insert(m, &row);
+        const bool period = r.hasAsk(AskPeriod) && p.DATE1.isValid() && p.DATE2.isValid();
+        QDate first = period ? p.DATE1 : p.yearStart, last = period ? p.DATE2 : p.yearEnd;
+        if (!byMonth.isEmpty()) {
+            if (!first.isValid() || byMonth.firstKey() < first) first = byMonth.firstKey();
+            if (!last.isValid() || byMonth.lastKey() > last) last = byMonth.lastKey();
+        }
+        if (!first.isValid() || !last.isValid()) return std::nullopt;
+        for (QDate m(first.year(), first.month(), 1); m <= last; m = m.addMonths(1)) {
+            c.labels << monthLabel(m);
+            rowOf.push_back(byMonth.value(m, nullptr));
+        }
+    } else {
+        for (const tools::Row& row : sr.table.rows) {
+            c.labels << labelOf(row);
+            rowOf.push_back(&row);
+        }
+    }
     for (const ChartDef::Series& def : r.chart->series) {
         const int k = column(def.field);
         if (k < 0) continue; // a cost field the operator may not see
         tools::ChartSeries series;
         series.name = sr.fields[std::size_t(k)].caption;
         series.line = def.line;
-        for (const tools::Row& row : sr.table.rows) {
+        double carried = 0;
+        for (const tools::Row* row : rowOf) {
             db::Decimal d;
-            series.values.push_back(std::size_t(k) < row.size() && tools::cellDecimal(sr.table.columns[std::size_t(k)], row[std::size_t(k)], &d)
-                                        ? d.toDouble()
-                                        : 0.0);
+            if (row && std::size_t(k) < row->size() && tools::cellDecimal(sr.table.columns[std::size_t(k)], (*row)[std::size_t(k)], &d))
+                carried = d.toDouble();
+            else if (row || !def.running)
+                carried = 0;
+            series.values.push_back(carried);
         }
         c.series.push_back(std::move(series));
     }
@@ -251,10 +306,14 @@ tools::Document layoutReport(const core::Session& s, const ReportResult& r)
         l.address = s.mAddrs.trimmed();
         l.telephone = s.mTelNo.trimmed();
         l.userName = s.UNM;
-        l.title = sr.title.isEmpty() ? r.title : r.title + QStringLiteral(" - ") + sr.title;
+        const QString title = r.printTitle.isEmpty() ? r.title : r.printTitle;
+        l.title = sr.title.isEmpty() ? title : title + QStringLiteral(" - ") + sr.title;
         l.parameters = r.parameterLines;
         l.table = sr.table;
-        if (i + 1 == r.sections.size()) l.closingLines = r.figures;
+        if (i + 1 == r.sections.size()) {
+            l.closingLines = r.figures;
+            if (r.figuresPerRow > 0) l.closingPerLine = r.figuresPerRow;
+        }
         if (r.chart && int(i) == r.chartSection) l.chart = *r.chart;
         int width = 0;
         for (const tools::Column& c : sr.table.columns) width += tools::displayWidthOf(c);

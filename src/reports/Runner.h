@@ -47,13 +47,19 @@ struct SectionResult {
 
 struct ReportResult {
     QString className, title;
+    QString printTitle;            // the print's title; empty: the title
     QStringList parameterLines;    // what the print says the report was run for
     std::vector<SectionResult> sections;
     std::vector<std::pair<QString, QString>> figures; // caption and value under the grids, in order
+    int figuresPerRow = 0;         // ReportDef::figuresPerRow
     std::optional<tools::Chart> chart; // the entry's chart of its grid `chartSection`, when it has rows
     int chartSection = 0;
     int rowCount() const;          // all sections
 };
+
+// The totals under a grid as the screen shows them: each total field's name (its totalCaption,
+// else its caption) and its sum.
+std::vector<std::pair<QString, QString>> totalsOf(const SectionResult& s);
 
 // Binds a report statement's named parameters (Catalogue.h) from the parameters and the session.
 void bindParameters(db::Query& q, const core::Session& s, const Parameters& p);
@@ -67,8 +73,8 @@ QString nextAccount(const core::Session& s, const QString& acctNo);
 // Runs a checked report in one transaction on the open year.
 ReportResult runReport(const core::Session& s, const ReportDef& r, const Parameters& p);
 
-// The entry's chart of a result's rows; nullopt without a chart or without rows.
-std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections);
+// The entry's chart of a result's rows over the period of `p`; nullopt without a chart or without rows.
+std::optional<tools::Chart> chartOf(const ReportDef& r, const std::vector<SectionResult>& sections, const Parameters& p);
 
 // The printed report: the firm's heading, the title, the parameter lines, each grid with its
 // totals and the chart under its grid, page numbers; A4, landscape when the columns need it.

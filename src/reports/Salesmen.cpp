@@ -64,15 +64,21 @@ std::vector<ReportDef> salesmenReports()
         out.push_back(std::move(r));
     }
     {
+        // Per account what the salesman collected and his commission on it (PERC): the amount
+        // times his percentage over a hundred, to the cent per account; the total is their sum.
         ReportDef r = entry("TSalColF", "حركة تحـصـيـل منــدوب", AskSalesman | AskPeriod);
         r.sections.push_back(
             {QString(),
              {textField("ACCTNO", "رقم الحساب", 9), textField("ACCTNAME", "اسم الحساب", 30), moneyField("TOTCOL", "المحصل"),
-              qtyField("PERC", "النسبة %"), textField("TEL", "الهاتف", 14)},
+              moneyField("PERC", "العمولة"), textField("TEL", "الهاتف", 14)},
              sql("select m.ACCTNO, a.ACCTNAME, m.TOTCOL, "
-                 "cast(100.0 * m.TOTCOL / nullif(sum(m.TOTCOL) over (), 0) as numeric(18,4)) as PERC, a.TEL from ("
+                 "cast(m.TOTCOL * coalesce((select PERC from SALREP where SALRID = :SALRID), 0) / 100 as numeric(18,2)) as PERC, a.TEL from ("
                  "select ACCTNO, sum(CR) as TOTCOL from RECPT where SALRID = :SALRID and CR > 0 and TRDATE between :DATE1 and :DATE2 "
                  "group by ACCTNO) m left join ACCT a on a.ACCTNO = m.ACCTNO order by m.ACCTNO")});
+        r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
+            res.figures.push_back({QStringLiteral("نســبـة العـمــولـة"),
+                                   figuresOf(tr, s, p, QStringLiteral("select max(PERC) from SALREP where SALRID = :SALRID")).value(0)});
+        };
         out.push_back(std::move(r));
     }
     {

@@ -121,6 +121,7 @@ ReportDef comprehensiveStatement()
     r.title = QStringLiteral("كـشـف حـساب شــامـل");
     r.right = core::Right::R14;
     r.asks = AskAccount | AskPeriod;
+    r.showsPaymentPeriod = true;
     r.sections.push_back(
         {QString(),
          {dateField("TRDATE", "الـتــاريـخ"), textField("DOCTYPE", "نـوع المسـتند", 24), wholeField("DOCNO", "رقم المسـتند"),

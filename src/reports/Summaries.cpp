@@ -30,14 +30,24 @@ std::vector<ReportDef> summaryReports()
                                moneyField("CR", "المبلغ")},
                               sql("select r.RVNO, r.ACCTNO, a.ACCTNAME, r.CR from RECPT r left join ACCT a on a.ACCTNO = r.ACCTNO "
                                   "where r.TRDATE = :DATE1 and r.CR <> 0 order by r.RVNO")});
+        // Sales, returns and purchases of the day, cash and credit each on a line of its own: the
+        // total with the tax, the tax, and the total without it.
+        r.figuresPerRow = 3;
         r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
             const auto kind = [&](const char* caption, const char* table, const char* extra) {
-                const QStringList v = figuresOf(tr, s, p, QStringLiteral("select sum(iif(TIRMS = 0, INVTOT, 0)), sum(iif(TIRMS = 0, 0, INVTOT)), sum(VTAX) "
-                                                          "from %1 where TRDATE = :DATE1%2")
-                                               .arg(QString::fromLatin1(table), QString::fromLatin1(extra)));
-                res.figures.push_back({QString::fromUtf8(caption) + QStringLiteral(" النقدية"), v.value(0)});
-                res.figures.push_back({QString::fromUtf8(caption) + QStringLiteral(" الآجلة"), v.value(1)});
-                res.figures.push_back({QStringLiteral("ضريبة ") + QString::fromUtf8(caption), v.value(2)});
+                const QStringList v = figuresOf(
+                    tr, s, p,
+                    QStringLiteral("select sum(iif(TIRMS = 0, T, 0)), sum(iif(TIRMS = 0, V, 0)), sum(iif(TIRMS = 0, T - V, 0)), "
+                                   "sum(iif(TIRMS = 0, 0, T)), sum(iif(TIRMS = 0, 0, V)), sum(iif(TIRMS = 0, 0, T - V)) "
+                                   "from (select TIRMS, coalesce(INVTOT, 0) as T, coalesce(VTAX, 0) as V from %1 where TRDATE = :DATE1%2)")
+                        .arg(QString::fromLatin1(table), QString::fromLatin1(extra)));
+                const QString name = QString::fromUtf8(caption);
+                int k = 0;
+                for (const QString& terms : {QStringLiteral(" النقدية"), QStringLiteral(" الآجلة")}) {
+                    res.figures.push_back({name + terms, v.value(k++)});
+                    res.figures.push_back({QStringLiteral("ضريبة ") + name + terms, v.value(k++)});
+                    res.figures.push_back({name + terms + QStringLiteral(" بدون الضريبة"), v.value(k++)});
+                }
             };
             kind("المبيعات", "TRANS3", "");
             kind("المرتجعات", "TRANS4", "");
@@ -89,6 +99,7 @@ std::vector<ReportDef> summaryReports()
         // The salesman's customers' balances: as they stand, or rebuilt from the journal lines of
         // the period (the period is asked for that way only).
         ReportDef r = entry("TSalDRF", "بيان الأرصـدة المدينة والدائنة لمناديب المبيعات", AskSalesman | AskPeriod);
+        r.accountDrillDown = QStringLiteral("TAcRep0F");
         r.choices.push_back({QStringLiteral("BALANCE"), QStringLiteral("الأرصدة"),
                              {QStringLiteral("المدينة"), QStringLiteral("الدائنة"), QStringLiteral("الكل"), QStringLiteral("الصفرية")}, 2});
         r.choices.push_back({QStringLiteral("SOURCE"), QStringLiteral("من"),
@@ -134,7 +145,7 @@ std::vector<ReportDef> summaryReports()
                  "union all select 'سند إرجاع', INVRET, TRDATE, AMOUNT from TRANS4 where INVRET = (select max(INVRET) from TRANS4)")});
         r.finish = [](db::Transaction& tr, const core::Session& s, const Parameters& p, ReportResult& res) {
             const QStringList v = figuresOf(tr, s, p, QStringLiteral("select sum(iif(ONHAND > 0, 1, 0)), sum(iif(ONHAND > 0, 0, 1)), count(*), "
-                                                      "cast(sum(ONHAND * UCOST) as numeric(18,2)) from STOCK"));
+                                                      "sum(%1) from STOCK").arg(stockValue(QStringLiteral("ONHAND"), QStringLiteral("UCOST"))));
             res.figures.push_back({QStringLiteral("أصناف لها رصيد"), v.value(0)});
             res.figures.push_back({QStringLiteral("أصناف بلا رصيد"), v.value(1)});
             res.figures.push_back({QStringLiteral("عدد الأصناف"), v.value(2)});

@@ -6,6 +6,14 @@ namespace kv::reports::entries {
 
 namespace {
 
+// The sub-total before the discount, under the grid beside the invoice's own total.
+Field subTotal(const char* caption)
+{
+    Field f = moneyField("SUBAMNT", caption);
+    f.totalCaption = QStringLiteral("الإجمالي قبل الخصم");
+    return f;
+}
+
 ReportDef vatReport(const char* cls, const char* title, unsigned asks, std::vector<Field> fields, QString sql)
 {
     ReportDef r;
@@ -27,7 +35,7 @@ std::vector<ReportDef> vatReports()
     out.push_back(vatReport(
         "TVatSalF", "بيان ضريبة القيمة المضافة على فواتير المبيعات", AskPeriod,
         {wholeField("INVSEL", "الفاتورة"), dateField("TRDATE", "التـاريـخ"), textField("ACCTNO", "رقم الحساب", 9),
-         textField("CALCNAME", "اسـم الحسـاب", 28), textField("TAXCODE", "الرقم الضريبي", 15), moneyField("SUBAMNT", "اجمالي الفاتورة"),
+         textField("CALCNAME", "اسـم الحسـاب", 28), textField("TAXCODE", "الرقم الضريبي", 15), subTotal("اجمالي الفاتورة"),
          moneyField("DISVAL", "مبلغ الخصـم"), moneyField("AMOUNT", "مبلغ الفاتورة"), moneyField("VTAX", "مبلغ الضريبة"),
          moneyField("INVTOT", "إجمالي الفاتورة")},
         QStringLiteral("select t.INVSEL, t.TRDATE, t.ACCTNO, case when t.ACCTNO = :CASHACCT then t.CUSTNAME else a.ACCTNAME end as CALCNAME, "
@@ -47,7 +55,7 @@ std::vector<ReportDef> vatReports()
     out.push_back(vatReport(
         "TVatRetF", "بيان ضريبة القيمة المضافة على سـندات الارجـاع", AskPeriod,
         {wholeField("INVRET", "إرجـاع"), dateField("TRDATE", "التـاريـخ"), textField("ACCTNO", "رقم الحساب", 9),
-         textField("ACCTNAME", "اسـم الحسـاب", 28), textField("TAXCODE", "الرقم الضـريبي", 15), moneyField("SUBAMNT", "اجمالي الارجاع"),
+         textField("ACCTNAME", "اسـم الحسـاب", 28), textField("TAXCODE", "الرقم الضـريبي", 15), subTotal("اجمالي الارجاع"),
          moneyField("DISVAL", "مبلغ الخصـم"), moneyField("AMOUNT", "مبلغ الارجاع"), moneyField("VTAX", "مبلغ الضريبة"),
          moneyField("INVTOT", "إجمالي الارجاع")},
         QStringLiteral("select t.INVRET, t.TRDATE, t.ACCTNO, case when t.ACCTNO = :CASHACCT then t.CUSTNAME else a.ACCTNAME end as ACCTNAME, "
@@ -57,7 +65,7 @@ std::vector<ReportDef> vatReports()
     out.push_back(vatReport(
         "TClntSalF", "ضريبة المبيعات لعميل", AskAccount | AskPeriod,
         {wholeField("INVSEL", "الفاتورة"), dateField("TRDATE", "التـاريـخ"), textField("CUSTNAME", "اســـم الـعـمــــيــــل", 28),
-         moneyField("SUBAMNT", "اجمالي الفاتورة"), moneyField("DISVAL", "مبلغ الخصـم"), moneyField("AMOUNT", "مبلغ الفاتورة"),
+         subTotal("اجمالي الفاتورة"), moneyField("DISVAL", "مبلغ الخصـم"), moneyField("AMOUNT", "مبلغ الفاتورة"),
          moneyField("VTAX", "ضريبة قيمة مضافة"), moneyField("INVTOT", "إجمالي الفاتورة")},
         QStringLiteral("select INVSEL, TRDATE, CUSTNAME, coalesce(SUBAMNT, 0) as SUBAMNT, coalesce(DISVAL, 0) as DISVAL, "
                        "coalesce(AMOUNT, 0) as AMOUNT, coalesce(VTAX, 0) as VTAX, coalesce(INVTOT, 0) as INVTOT from TRANS3 "

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace kv::tools {
@@ -182,6 +183,7 @@ public:
         headH_ = lineHeightMm(bold_) + 2 * kPad;
         footH_ = lineHeightMm(smallFont_) + 3;
         printedAt_ = r.printedAt.isValid() ? r.printedAt : QDateTime::currentDateTime();
+        fitColumns();
     }
 
     Document run()
@@ -232,18 +234,21 @@ public:
                 totalBand(p, rc, r_.grandTotalCaption, grand.sums, true);
             });
         const auto& closing = r_.closingLines;
-        if (!closing.empty()) w.keepSpace((rowH_ + 1) * double((closing.size() + 1) / 2) + 2);
-        for (std::size_t i = 0; i < closing.size(); i += 2)
+        const std::size_t perLine = std::size_t(std::max(1, r_.closingPerLine));
+        const std::size_t lines = (closing.size() + perLine - 1) / perLine;
+        if (!closing.empty()) w.keepSpace((rowH_ + 1) * double(lines) + 2);
+        for (std::size_t i = 0; i < closing.size(); i += perLine)
             w.add(rowH_ + 1, [&, i](Page& p, const QRectF& rc) {
-                const double half = rc.width() / 2;
-                for (std::size_t k = i; k < std::min(i + 2, closing.size()); ++k) {
-                    const QRectF cell(rc.right() - double(k - i + 1) * half, rc.top() + 0.5, half - 2, rc.height() - 1);
-                    const double captionW = std::min(cell.width() * 0.6, textWidthMm(bold_, closing[k].first) + 2);
-                    p.text({cell.right() - captionW, cell.top(), captionW, cell.height()}, closing[k].first, bold_,
-                           Qt::AlignRight | Qt::AlignVCenter);
-                    // The value right beside its caption; the gap between the pairs stays empty.
-                    TextItem& v = p.text({cell.left(), cell.top(), cell.width() - captionW - 3, cell.height()}, closing[k].second,
-                                         numberBold_, Qt::AlignRight | Qt::AlignVCenter);
+                const double part = rc.width() / double(perLine);
+                for (std::size_t k = i; k < std::min(i + perLine, closing.size()); ++k) {
+                    const QRectF cell(rc.right() - double(k - i + 1) * part, rc.top() + 0.5, part - 2, rc.height() - 1);
+                    // The caption, then its value right beside it; the gap between the pairs stays empty.
+                    const double valueW = std::min(cell.width() * 0.45, textWidthMm(numberBold_, closing[k].second) + 1);
+                    const double captionW = std::min(cell.width() - valueW - 2, textWidthMm(bold_, closing[k].first) + 1);
+                    fittedText(p, {cell.right() - captionW, cell.top(), captionW, cell.height()}, closing[k].first, bold_,
+                               Qt::AlignRight | Qt::AlignVCenter);
+                    TextItem& v = fittedText(p, {cell.right() - captionW - 2 - valueW, cell.top(), valueW, cell.height()},
+                                             closing[k].second, numberBold_, Qt::AlignRight | Qt::AlignVCenter);
                     v.rightToLeft = false;
                 }
             });
@@ -259,7 +264,119 @@ public:
 private:
     std::vector<QRectF> cols(const QRectF& band) const
     {
-        return columnRects(r_.table.columns, r_.widthsMm, band.left(), band.right(), band.top(), band.height());
+        std::vector<QRectF> out;
+        out.reserve(widths_.size());
+        double right = band.right();
+        for (double w : widths_) {
+            out.emplace_back(right - w, band.top(), w, band.height());
+            right -= w;
+        }
+        return out;
+    }
+
+    const QFont& cellFont(const Column& c) const { return c.kind == ColumnKind::Text ? font_ : number_; }
+
+    // The widest text of each column (cells, totals), and of its longest word, in mm.
+    struct Need {
+        double line = 0, word = 0, caption = 0;
+    };
+
+    // Column widths that show every cell whole. Each column starts from its share of the frame
+    // (its display width, or the width the caller fixed); then, in this order of preference:
+    // every column gets the width of its widest cell and of its caption, the rest of the frame
+    // shared out by the shares; or every cell fits and the captions that do not shrink; or the
+    // texts break into lines at their words while numbers, dates and codes keep their width; or,
+    // when even that is too wide, everything shrinks alike. A text that still does not fit its
+    // cell is drawn smaller (fitted()), never cut.
+    void fitColumns()
+    {
+        const auto& columns = r_.table.columns;
+        const std::size_t n = columns.size();
+        const QRectF f = r_.setup.frameMm();
+        const double frame = f.width();
+        const std::vector<QRectF> base = columnRects(columns, r_.widthsMm, f.left(), f.right(), 0, 0);
+        widths_.assign(n, 0.0);
+        wrap_.assign(n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            widths_[i] = base[i].width();
+            wrap_[i] = columns[i].wrap;
+        }
+        const double pad = 2 * kPad + 0.4;
+        std::vector<Need> need(n);
+        Totals grand(r_.table);
+        for (const Row& row : r_.table.rows) {
+            grand.add(r_.table, row);
+            for (std::size_t i = 0; i < n && i < row.size(); ++i) {
+                const QString t = formatCell(columns[i], row[i]);
+                if (t.isEmpty())
+                    continue;
+                const double w = textWidthMm(cellFont(columns[i]), t);
+                if (w <= need[i].line)
+                    continue; // its words are no wider than the line
+                need[i].line = w;
+                if (columns[i].kind == ColumnKind::Text) {
+                    for (const QString& word : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        need[i].word = std::max(need[i].word, textWidthMm(font_, word));
+                } else {
+                    need[i].word = w;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (columns[i].total) {
+                const double w = textWidthMm(numberBold_, formatCell(columns[i], Cell(grand.sums[i]))) * 1.15; // room for group sums
+                need[i].line = std::max(need[i].line, w);
+                need[i].word = std::max(need[i].word, w);
+            }
+            need[i].caption = textWidthMm(bold_, columns[i].caption);
+        }
+        const auto fixed = [&](std::size_t i) { return i < r_.widthsMm.size() && r_.widthsMm[i] > 0; };
+        // The widths for a need per column (fixed columns keep theirs): the frame shared out when
+        // the needs fit it (the room left over by `share`), nothing when they do not.
+        const auto fitWith = [&](const std::function<double(std::size_t)>& want, const std::function<double(std::size_t)>& share) {
+            std::vector<double> w(n, 0.0);
+            double used = 0, shares = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                w[i] = fixed(i) ? base[i].width() : want(i) + pad;
+                used += w[i];
+                if (!fixed(i))
+                    shares += share(i);
+            }
+            if (used > frame + 1e-6)
+                return std::vector<double>();
+            for (std::size_t i = 0; i < n; ++i)
+                if (!fixed(i))
+                    w[i] += shares > 0 ? (frame - used) * share(i) / shares : 0.0;
+            return w;
+        };
+        const auto baseShare = [&](std::size_t i) { return base[i].width(); };
+        const auto line = [&](std::size_t i) { return columns[i].wrap ? need[i].word : need[i].line; };
+        std::vector<double> w = fitWith([&](std::size_t i) { return std::max(line(i), need[i].caption); }, baseShare);
+        if (w.empty())
+            w = fitWith(line, [&](std::size_t i) { return std::max(0.0, need[i].caption - line(i)); });
+        if (w.empty()) {
+            // Texts break at their words; the room numbers leave goes to the texts by their length.
+            const auto text = [&](std::size_t i) { return columns[i].kind == ColumnKind::Text; };
+            w = fitWith([&](std::size_t i) { return text(i) ? need[i].word : need[i].line; },
+                        [&](std::size_t i) { return text(i) ? need[i].line : 0.0; });
+            if (!w.empty())
+                for (std::size_t i = 0; i < n; ++i)
+                    if (text(i) && w[i] < need[i].line + pad)
+                        wrap_[i] = true;
+        }
+        if (w.empty()) {
+            // Nothing fits: every column in proportion to what it needs, the texts broken.
+            double sum = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                sum += fixed(i) ? base[i].width() : need[i].word + pad;
+            w.assign(n, 0.0);
+            for (std::size_t i = 0; i < n; ++i) {
+                w[i] = (fixed(i) ? base[i].width() : need[i].word + pad) * frame / sum;
+                if (columns[i].kind == ColumnKind::Text)
+                    wrap_[i] = true;
+            }
+        }
+        widths_ = std::move(w);
     }
 
     QRectF inner(const QRectF& rc) const { return rc.adjusted(kPad, 0, -kPad, 0); }
@@ -268,20 +385,46 @@ private:
     {
         double h = rowH_;
         const auto& columns = r_.table.columns;
-        bool anyWrap = false;
-        for (const Column& c : columns)
-            anyWrap = anyWrap || c.wrap;
-        if (!anyWrap)
-            return h;
-        const QRectF f = r_.setup.frameMm();
-        const auto rects = columnRects(columns, r_.widthsMm, f.left(), f.right(), 0, 0);
         for (std::size_t i = 0; i < columns.size() && i < row.size(); ++i) {
-            if (!columns[i].wrap)
+            if (!wrap_[i])
                 continue;
-            const double th = wrappedHeightMm(font_, formatCell(columns[i], row[i]), rects[i].width() - 2 * kPad);
+            const QString s = formatCell(columns[i], row[i]);
+            const double width = widths_[i] - 2 * kPad;
+            const double th = wrappedHeightMm(wrappedFont(font_, s, width), s, width);
             h = std::max(h, th + 2 * kPad * 0.6);
         }
         return h;
+    }
+
+    // `f`, or smaller when `text` does not fit `widthMm` on one line: the text shrinks, it is
+    // never cut.
+    static QFont fitted(const QFont& f, const QString& text, double widthMm)
+    {
+        QFont out = f;
+        for (int k = 0; k < 8; ++k) {
+            const double w = textWidthMm(out, text);
+            if (w <= widthMm || out.pointSizeF() <= 2)
+                break;
+            out.setPointSizeF(std::max(2.0, out.pointSizeF() * widthMm / w * 0.98));
+        }
+        return out;
+    }
+    // The font of a text broken into lines within `widthMm`: smaller when a word is wider.
+    static QFont wrappedFont(const QFont& f, const QString& text, double widthMm)
+    {
+        QString widest;
+        double most = 0;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (const double w = textWidthMm(f, word); w > most) {
+                most = w;
+                widest = word;
+            }
+        return widest.isEmpty() ? f : fitted(f, widest, widthMm);
+    }
+    // A one-line text in `rect`, shrunk to fit it.
+    static TextItem& fittedText(Page& p, const QRectF& rect, const QString& text, const QFont& f, Qt::Alignment align)
+    {
+        return p.text(rect, text, fitted(f, text, rect.width()), align);
     }
 
     void verticals(Page& p, const std::vector<QRectF>& rects) const
@@ -301,7 +444,7 @@ private:
             if (s.isEmpty())
                 return;
             const double h = lineHeightMm(font);
-            p.text(QRectF(f.left(), y, f.width(), h), elidedText(font, s, f.width()), font, Qt::AlignHCenter | Qt::AlignVCenter);
+            fittedText(p, QRectF(f.left(), y, f.width(), h), s, font, Qt::AlignHCenter | Qt::AlignVCenter);
             y += h;
         };
         centred(r_.firmName, firmFont_);
@@ -345,8 +488,7 @@ private:
         const auto rects = cols(rc);
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const QRectF in = inner(rects[i]);
-            p.text(in, elidedText(bold_, r_.table.columns[i].caption, in.width()), bold_,
-                   Qt::AlignHCenter | Qt::AlignVCenter);
+            fittedText(p, in, r_.table.columns[i].caption, bold_, Qt::AlignHCenter | Qt::AlignVCenter);
         }
         verticals(p, rects);
     }
@@ -362,12 +504,11 @@ private:
                 continue;
             const QRectF in = inner(rects[i]);
             const bool text = c.kind == ColumnKind::Text;
-            if (c.wrap) {
-                TextItem& t = p.text(in, s, font_, cellAlign(c));
+            if (wrap_[i]) {
+                TextItem& t = p.text(in, s, wrappedFont(font_, s, in.width()), cellAlign(c));
                 t.wrap = true;
             } else {
-                const QFont& f = text ? font_ : number_;
-                TextItem& t = p.text(in, elidedText(f, s, in.width()), f, cellAlign(c));
+                TextItem& t = fittedText(p, in, s, cellFont(c), cellAlign(c));
                 t.rightToLeft = text;
             }
         }
@@ -380,7 +521,7 @@ private:
     void groupHeader(Page& p, const QRectF& rc, const QString& caption, const QString& value) const
     {
         p.rect(rc, 0, QColor(242, 242, 242));
-        p.text(inner(rc), caption + QStringLiteral(": ") + value, bold_, Qt::AlignRight | Qt::AlignVCenter);
+        fittedText(p, inner(rc), caption + QStringLiteral(": ") + value, bold_, Qt::AlignRight | Qt::AlignVCenter);
         if (r_.gridLines)
             p.line(rc.bottomLeft(), rc.bottomRight(), kThin).color = Qt::gray;
     }
@@ -403,14 +544,14 @@ private:
         if (firstTotal > 0) {
             const QRectF span(rects[firstTotal - 1].left(), rc.top(), rc.right() - rects[firstTotal - 1].left(),
                               rc.height());
-            p.text(inner(span), caption, bold_, Qt::AlignRight | Qt::AlignVCenter);
+            fittedText(p, inner(span), caption, bold_, Qt::AlignRight | Qt::AlignVCenter);
         }
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (!columns[i].total)
                 continue;
             const QRectF in = inner(rects[i]);
             const QString s = formatCell(columns[i], Cell(sums[i]));
-            TextItem& t = p.text(in, elidedText(numberBold_, s, in.width()), numberBold_, cellAlign(columns[i]));
+            TextItem& t = fittedText(p, in, s, numberBold_, cellAlign(columns[i]));
             t.rightToLeft = false;
         }
         p.line(rc.bottomLeft(), rc.bottomRight(), grand ? kRule : kThin);
@@ -420,6 +561,8 @@ private:
 
     const ListReport& r_;
     QFont font_, bold_, firmFont_, titleFont_, paramFont_, smallFont_, number_, numberBold_;
+    std::vector<double> widths_; // per column, mm (fitColumns)
+    std::vector<bool> wrap_;     // per column: its texts break into lines
     double rowH_ = 5, headH_ = 6, footH_ = 6;
     QDateTime printedAt_;
 };

@@ -45,6 +45,7 @@ struct ListReport {
     // Caption and value pairs printed after the last row and the grand total (a statement's
     // totals and closing balance), two pairs to a line, right to left.
     std::vector<std::pair<QString, QString>> closingLines;
+    int closingPerLine = 2;
 
     // A chart after the closing lines, on a new page when it does not fit under them.
     Chart chart;

@@ -239,15 +239,21 @@ TEST_F(Reports, ItemMovementClosesAtTheRunningQuantity)
     ASSERT_FALSE(months.isEmpty());
     EXPECT_EQ(months.last(), onhand);
 
-    // Its chart: a category per month, bars of the movements, a line of the quantity on hand.
+    // Its chart: a category per month of the year, bars of the movements, a line of the quantity
+    // on hand that stands at each listed month's balance.
     ASSERT_TRUE(monthly.chart);
-    EXPECT_EQ(monthly.chart->labels, column(monthly.sections[0], "MNTH"));
+    ASSERT_EQ(monthly.chart->labels.size(), 12);
     ASSERT_EQ(monthly.chart->series.size(), 5u);
     const tools::ChartSeries& line = monthly.chart->series.back();
     EXPECT_EQ(line.name, QStringLiteral("الرصيد"));
     EXPECT_TRUE(line.line);
+    const QStringList listed = column(monthly.sections[0], "MNTH");
     QStringList values;
-    for (double v : line.values) values << QString::number(v, 'f', 4);
+    for (const QString& m : listed) {
+        const int k = int(monthly.chart->labels.indexOf(m));
+        ASSERT_GE(k, 0) << m.toStdString();
+        values << QString::number(line.values[std::size_t(k)], 'f', 4);
+    }
     EXPECT_EQ(values, months);
     EXPECT_FALSE(monthly.chart->series.front().line);
     // It prints under the grid: the legend names the series.

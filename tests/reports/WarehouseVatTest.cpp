@@ -64,27 +64,28 @@ protected:
 TEST_F(WarehouseVat, WarehouseReportCases)
 {
     // From 1 January: the opening stock is the balance before; March's free goods halve the cost.
+    // Costs are kept to the cent, as the stock rules keep an item's cost (40.00 / 30 is 1.33).
     const reports::ReportResult year = run("TSPFinR2F", QDate(2026, 1, 1), QDate(2026, 12, 31));
-    EXPECT_EQ(row(year, "90001"), QStringLiteral("24.0000|30.0000|3.0000|5.0000|1.0000|47.0000|1.3333|62.67"));
-    EXPECT_EQ(row(year, "90002"), QStringLiteral("0.0000|4.0000|0.0000|4.0000|0.0000|0.0000|3.0000|0.00"));
+    EXPECT_EQ(row(year, "90001"), QStringLiteral("24.0000|30.0000|3.0000|5.0000|1.0000|47.0000|1.33|62.51"));
+    EXPECT_EQ(row(year, "90002"), QStringLiteral("0.0000|4.0000|0.0000|4.0000|0.0000|0.0000|3.00|0.00"));
     // From 1 March: everything before it brought forward; an item that netted to zero is not listed.
     const reports::ReportResult march = run("TSPFinR2F", QDate(2026, 3, 1), QDate(2026, 3, 31));
-    EXPECT_EQ(row(march, "90001"), QStringLiteral("29.0000|20.0000|3.0000|0.0000|1.0000|47.0000|1.0000|47.00"));
+    EXPECT_EQ(row(march, "90001"), QStringLiteral("29.0000|20.0000|3.0000|0.0000|1.0000|47.0000|1.00|47.00"));
     EXPECT_EQ(row(march, "90002"), QString());
     // February alone: the sale is in the period, the March movements are not.
     const reports::ReportResult february = run("TSPFinR2F", QDate(2026, 2, 1), QDate(2026, 2, 28));
-    EXPECT_EQ(row(february, "90001"), QStringLiteral("24.0000|10.0000|0.0000|5.0000|0.0000|29.0000|2.0000|58.00"));
+    EXPECT_EQ(row(february, "90001"), QStringLiteral("24.0000|10.0000|0.0000|5.0000|0.0000|29.0000|2.00|58.00"));
     // Parts of months: from 15 February to 7 March the February purchase is brought forward and
     // the sale falls inside; from 15 November the November purchase is brought forward at its
     // cost, both sales fall inside.
     EXPECT_EQ(row(run("TSPFinR2F", QDate(2026, 2, 15), QDate(2026, 3, 7)), "90001"),
-              QStringLiteral("34.0000|20.0000|0.0000|5.0000|0.0000|49.0000|1.0000|49.00"));
+              QStringLiteral("34.0000|20.0000|0.0000|5.0000|0.0000|49.0000|1.00|49.00"));
     EXPECT_EQ(row(run("TSPFinR2F", QDate(2026, 11, 15), QDate(2026, 12, 31)), "90003"),
-              QStringLiteral("6.0000|0.0000|0.0000|3.0000|0.0000|3.0000|5.0000|15.00"));
+              QStringLiteral("6.0000|0.0000|0.0000|3.0000|0.0000|3.0000|5.00|15.00"));
     // August: nothing moves, everything is brought forward at the mean cost of the purchases
-    // before it (88.00 over 54 pieces, the free ones among them).
+    // before it (88.00 over 54 pieces, the free ones among them: 1.6296, 1.63 to the cent).
     EXPECT_EQ(row(run("TSPFinR2F", QDate(2026, 8, 1), QDate(2026, 8, 31)), "90001"),
-              QStringLiteral("47.0000|0.0000|0.0000|0.0000|0.0000|47.0000|1.6296|76.59"));
+              QStringLiteral("47.0000|0.0000|0.0000|0.0000|0.0000|47.0000|1.63|76.61"));
 
     // Over the whole year each demo item closes at its own running quantity.
     const reports::SectionResult& s = year.sections.front();

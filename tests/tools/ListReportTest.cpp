@@ -241,3 +241,58 @@ TEST(ListReport, BandWriterKeepsBandsInsideTheFrameAndRepeatsTheHeader)
     EXPECT_EQ(placed[7].first, 1);
     EXPECT_DOUBLE_EQ(placed[7].second.top(), 20);
 }
+
+// A column narrower than its cells takes room from the columns that have some to spare; when the
+// frame cannot hold every cell on one line, texts break at their words and what still does not fit
+// is drawn smaller: no text is ever wider than its box, none ends in "…".
+TEST(ListReport, CellsAreNeverCut)
+{
+    test::guiApp();
+    const auto fitsWhole = [](const Document& doc) {
+        int cut = 0;
+        for (const Page& p : doc.pages)
+            for (const PageItem& it : p.items)
+                if (const auto* t = std::get_if<TextItem>(&it); t && !t->text.isEmpty()) {
+                    const QStringList lines = t->wrap ? breakLines(t->font, t->text, t->rect.width()) : QStringList{t->text};
+                    bool whole = !t->text.contains(QChar(0x2026));
+                    for (const QString& l : lines) whole = whole && textWidthMm(t->font, l) <= t->rect.width() + 0.01;
+                    cut += whole ? 0 : 1;
+                }
+        return cut;
+    };
+    const QString taxNumber = QStringLiteral("310123456789003");
+    const QString name = QStringLiteral("مؤسسة الخليج العربي للتجارة والمقاولات العامة");
+    struct Case {
+        const char* name;
+        int textColumns;     // the long name this many times
+        bool shrinkAllowed;  // the numbers may be drawn smaller
+    } cases[] = {
+        {"room to spare: the code column widens", 1, false},
+        {"too wide for one line: the names break", 4, false},
+        {"too wide even broken: everything smaller", 14, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListReport r = sampleReport(0);
+        r.table.columns = {{QStringLiteral("الرقم الضريبي"), ColumnKind::Text, 4}, {QStringLiteral("التاريخ"), ColumnKind::Date, 4},
+                           {QStringLiteral("المبلغ"), ColumnKind::Money, 4, QString(), true}};
+        for (int k = 0; k < c.textColumns; ++k) r.table.columns.push_back({QStringLiteral("الاسم"), ColumnKind::Text, 40});
+        for (int i = 0; i < 5; ++i) {
+            Row row{taxNumber, QDate(2026, 1, 15), db::Decimal(987654321, 2)};
+            for (int k = 0; k < c.textColumns; ++k) row.push_back(name);
+            r.table.rows.push_back(row);
+        }
+        const Document doc = layoutList(r);
+        EXPECT_EQ(fitsWhole(doc), 0);
+        // The tax number is printed whole, at the size of the other cells unless all shrink.
+        bool found = false;
+        for (const PageItem& it : doc.pages.front().items)
+            if (const auto* t = std::get_if<TextItem>(&it); t && t->text == taxNumber) {
+                found = true;
+                if (!c.shrinkAllowed) {
+                    EXPECT_DOUBLE_EQ(t->font.pointSizeF(), printFont(r.fontSize).pointSizeF());
+                }
+            }
+        EXPECT_TRUE(found);
+    }
+}

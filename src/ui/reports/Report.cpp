@@ -9,6 +9,7 @@
 #include "ui/common/Format.h"
 #include "ui/common/Guard.h"
 #include "ui/common/MessageBox.h"
+#include "ui/masters/MasterUi.h"
 #include "ui/masters/Searches.h"
 #include "ui/tools/Printing.h"
 #include <QApplication>
@@ -39,7 +40,6 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTextDocumentFragment>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -181,8 +181,14 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
             });
         }
     }
-    if (def.hasAsk(reports::AskAccount))
+    if (def.hasAsk(reports::AskAccount)) {
         line(QStringLiteral("رقم الحساب"), edit(QStringLiteral("ACCTNO1"), 9), nameLabel(QStringLiteral("ACCTNO1")));
+        if (def.showsPaymentPeriod) {
+            LblDays = new QLabel(GBox1);
+            LblDays->setObjectName(QStringLiteral("LblDays"));
+            params->addWidget(LblDays, row++, 1, 1, 3);
+        }
+    }
     if (def.hasAsk(reports::AskMainAccount)) line(QStringLiteral("الحساب الرئيسي"), edit(QStringLiteral("MACTNO1"), 5));
     if (def.hasAsk(reports::AskSalesman))
         line(QStringLiteral("رقم المندوب"), edit(QStringLiteral("SALRID"), 2), nameLabel(QStringLiteral("SALRID")));
@@ -231,6 +237,8 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
     if (def.exportable) SBExcel = button(QStringLiteral("XLS"), "SBExcel");
     if (!def.itemDrillDown.isEmpty() && reports::findReport(def.itemDrillDown))
         BBItmMov = button(QStringLiteral("بيان حركة الصـنف"), "BBItmMov");
+    if (!def.accountDrillDown.isEmpty() && reports::findReport(def.accountDrillDown))
+        BBAcRep = button(QStringLiteral(" كشـف حساب"), "BBAcRep");
     buttons->addStretch(1);
     LblRec = new QLabel(QStringLiteral("Records"), this);
     LblRec->setObjectName(QStringLiteral("LblRec"));
@@ -290,12 +298,22 @@ TReportF::TReportF(core::Session& session, const reports::ReportDef& def, QWidge
     connect(BBPrint, &QPushButton::clicked, this, guard(this, [this] { print(); }));
     if (SBExcel) connect(SBExcel, &QPushButton::clicked, this, guard(this, [this] { exportXls(); }));
     if (BBItmMov) connect(BBItmMov, &QPushButton::clicked, this, guard(this, [this] { itemMovement(); }));
+    if (BBAcRep) connect(BBAcRep, &QPushButton::clicked, this, guard(this, [this] { accountStatement(); }));
     connect(BBExit, &QPushButton::clicked, this, &QDialog::reject);
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, guard(this, [this] { search(); }));
-    for (const QString& field : {QStringLiteral("ITEMNO1"), QStringLiteral("ITEMNO2"), QStringLiteral("ACCTNO1"), QStringLiteral("SALRID")})
+    // Leaving an item or account field looks the number up: its name beside it, or the message
+    // and the focus back (after the focus change, never inside it). The salesman's name only.
+    for (const QString& field : {QStringLiteral("ITEMNO1"), QStringLiteral("ITEMNO2"), QStringLiteral("ACCTNO1")})
         if (QLineEdit* e = fields_.value(field))
-            connect(e, &QLineEdit::editingFinished, this, [this, field] { names_.value(field)->setText(nameOf(field)); });
+            masters_ui::onLeave(e, [this, field] {
+                // Not when the screen is being left, a run has begun, or "All" emptied the field.
+                const QWidget* to = QApplication::focusWidget();
+                if (running_ || !isVisible() || !GBox1->isEnabled() || to == BBExit || !fields_.value(field)->isEnabled()) return;
+                checkField(field, true);
+            });
+    if (QLineEdit* e = fields_.value(QStringLiteral("SALRID")))
+        connect(e, &QLineEdit::editingFinished, this, [this] { names_.value(QStringLiteral("SALRID"))->setText(nameOf(QStringLiteral("SALRID"))); });
     EnterMovesNext::install(this);
     resize(980, 620);
     setRunning(false);
@@ -313,6 +331,47 @@ QString TReportF::nameOf(const QString& field) const
     tr.commit();
     const auto* t = std::get_if<QString>(&v);
     return t ? t->trimmed() : QString();
+}
+
+bool TReportF::checkField(const QString& field, bool tell)
+{
+    QLineEdit* e = fields_.value(field);
+    const QString key = e->text().trimmed();
+    const bool account = field == QLatin1String("ACCTNO1");
+    QLabel* name = names_.value(field);
+    name->clear();
+    if (account && LblDays) LblDays->clear();
+    if (key.isEmpty()) return true;
+    db::Transaction tr(*s_.MainDB);
+    db::Query q(tr, account ? QStringLiteral("select ACCTNAME as NAME, CRLIMIT1 from ACCT where ACCTNO = :K")
+                            : QStringLiteral("select DESCR as NAME from STOCK where ITEMNO = :K"));
+    q.bind(QStringLiteral("K"), key);
+    q.execute();
+    const bool found = q.next();
+    if (found) {
+        name->setText(q.text(QStringLiteral("NAME")).trimmed());
+        if (account && LblDays) {
+            // The payment period in days: whole days as a whole number.
+            const db::Decimal days = q.isNull(QStringLiteral("CRLIMIT1")) ? db::Decimal(0, 2) : q.decimal(QStringLiteral("CRLIMIT1"), 2);
+            LblDays->setText(QStringLiteral("مهلة السداد: ") +
+                             figureRun(days.units % 100 == 0 ? QString::number(days.units / 100) : days.toString()));
+        }
+    }
+    tr.commit();
+    if (found || !tell) return found;
+    showError(this, account ? (s_.msg.mNoAct.isEmpty() ? QStringLiteral("رقم الحساب غير موجود") : s_.msg.mNoAct)
+                            : masters::text::itemNotFound());
+    e->setFocus();
+    e->selectAll();
+    return false;
+}
+
+void TReportF::setAccount(const QString& acctNo)
+{
+    if (QLineEdit* e = fields_.value(QStringLiteral("ACCTNO1"))) {
+        e->setText(acctNo.trimmed());
+        checkField(QStringLiteral("ACCTNO1"), false);
+    }
 }
 
 reports::Parameters TReportF::collect() const
@@ -420,30 +479,32 @@ void TReportF::showResult()
         }
         g->resizeColumnsToContents();
         QStringList shown;
-        for (std::size_t c = 0; c < sr.fields.size(); ++c)
-            if (sr.totals[c])
-                shown << sr.fields[c].caption + QStringLiteral(": ") + figureRun(tools::formatCell(sr.table.columns[c], *sr.totals[c]));
+        for (const auto& [caption, value] : reports::totalsOf(sr)) shown << caption + QStringLiteral(": ") + figureRun(value);
         totals[i]->setText(shown.isEmpty() ? QString() : QStringLiteral("الإجمالي    ") + shown.join(QStringLiteral("    ")));
         if (g->rowCount() > 0) g->setCurrentCell(0, 0);
     }
     LblRec->setText(QStringLiteral("Records: %1").arg(result_->rowCount()));
     showChart(result_->chart ? chartOf(*result_->chart) : new QChart);
-    // The figures four to a row: a bold caption and its value, figures laid out left to right.
+    // The figures four to a row (or as the entry says), each a bold caption with its value right after it (on its
+    // left): the room a row leaves over goes between the figures, never between a caption and
+    // its value.
     for (std::size_t i = 0; i < result_->figures.size(); ++i) {
         const auto& [caption, value] = result_->figures[i];
-        auto* c = new QLabel(caption, Figures);
+        auto* pair = new QWidget(Figures);
+        auto* h = new QHBoxLayout(pair);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* c = new QLabel(caption, pair);
         QFont bold = c->font();
         bold.setBold(true);
         c->setFont(bold);
-        // A left-to-right paragraph, so that "0.00 %" reads as written.
-        auto* v = new QLabel(QStringLiteral("<p dir=\"ltr\">%1</p>").arg(value.toHtmlEscaped()), Figures);
-        v->setTextFormat(Qt::RichText);
-        v->setLayoutDirection(Qt::LeftToRight);
-        v->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        v->setMinimumWidth(80);
-        const int row = int(i / 4), col = int(i % 4) * 2;
-        figuresGrid_->addWidget(c, row, col);
-        figuresGrid_->addWidget(v, row, col + 1);
+        // Between left-to-right marks, so that "-5.00" and "0.00 %" read as written.
+        auto* v = new QLabel(figureRun(value), pair);
+        v->setTextFormat(Qt::PlainText);
+        h->addWidget(c);
+        h->addWidget(v);
+        h->addStretch(1);
+        const int perRow = result_->figuresPerRow > 0 ? result_->figuresPerRow : 4;
+        figuresGrid_->addWidget(pair, int(i) / perRow, int(i) % perRow);
         figureLabels_.push_back({c, v});
     }
 }
@@ -451,7 +512,7 @@ void TReportF::showResult()
 QString TReportF::figure(const QString& caption) const
 {
     for (const auto& [c, v] : figureLabels_)
-        if (c->text() == caption) return QTextDocumentFragment::fromHtml(v->text()).toPlainText();
+        if (c->text() == caption) return v->text().remove(QChar(0x200E));
     return {};
 }
 
@@ -474,6 +535,7 @@ void TReportF::setRunning(bool shown)
     BBPrint->setEnabled(shown);
     if (SBExcel) SBExcel->setEnabled(shown);
     if (BBItmMov) BBItmMov->setEnabled(shown);
+    if (BBAcRep) BBAcRep->setEnabled(shown);
     if (!shown) {
         result_.reset();
         for (QTableWidget* g : grids) {
@@ -482,10 +544,7 @@ void TReportF::setRunning(bool shown)
             g->setColumnCount(0);
         }
         for (QLabel* t : totals) t->clear();
-        for (auto& [c, v] : figureLabels_) {
-            delete c;
-            delete v;
-        }
+        for (auto& [c, v] : figureLabels_) delete c->parentWidget();
         figureLabels_.clear();
         LblRec->setText(QStringLiteral("Records"));
         showChart(new QChart);
@@ -558,7 +617,8 @@ void TReportF::search()
         TAcSrchF f(s_, this);
         f.exec();
         if (!s_.mFound || !f.chosenAccount()) return;
-        fields_.value(field)->setText(f.chosenAccount()->ACCTNO);
+        setAccount(f.chosenAccount()->ACCTNO);
+        return;
     } else if (field == QLatin1String("SALRID")) {
         TSalSrchF f(s_, this);
         f.exec();
@@ -594,6 +654,26 @@ void TReportF::itemMovement()
     p.ITEMNO1 = g->item(row, 0)->text();
     TReportF f(s_, *drill, this);
     if (f.runFor(p)) f.exec();
+}
+
+void TReportF::accountStatement()
+{
+    if (running_ || !result_ || !BBAcRep) return;
+    const QTableWidget* g = grids.front();
+    const reports::SectionResult& sr = result_->sections.front();
+    int column = -1;
+    for (std::size_t i = 0; i < sr.fields.size(); ++i)
+        if (sr.fields[i].name == QLatin1String("ACCTNO")) column = int(i);
+    const int row = g->currentRow();
+    if (column < 0 || row < 0 || !g->item(row, column)) return;
+    // An operator is refused only when the salesmen's report right is withheld outright.
+    if (s_.vAdmin.trimmed() == QLatin1String("OP") && s_.rights[core::Right::R10].trimmed() == QLatin1String("F")) {
+        showError(this, QString::fromUtf8(core::text::noRights()));
+        return;
+    }
+    TReportF f(s_, *reports::findReport(def_.accountDrillDown), this);
+    f.setAccount(g->item(row, column)->text());
+    f.exec();
 }
 
 void TReportF::showSection(int section)

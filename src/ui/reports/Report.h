@@ -41,6 +41,8 @@ public:
     QPushButton* BBExit = nullptr;
     QPushButton* SBExcel = nullptr; // "XLS", on the entries that export
     QPushButton* BBItmMov = nullptr; // "بيان حركة الصـنف": the selected item's movement over the period
+    QPushButton* BBAcRep = nullptr;  // " كشـف حساب": the selected row's account statement
+    QLabel* LblDays = nullptr;       // "مهلة السداد: " and the account's payment period
     QLabel* LblRec = nullptr;
     std::vector<QTableWidget*> grids;   // one per result grid
     std::vector<QLabel*> totals;        // under each grid
@@ -55,6 +57,10 @@ public:
     void exportXls();
     void search();     // F4 on an item, account or salesman field
     void itemMovement(); // the drill-down of the selected row's item
+    void accountStatement(); // the drill-down of the selected row's account
+    // An account number put into the account field from outside (a drill-down), checked as
+    // leaving the field checks it, without a message.
+    void setAccount(const QString& acctNo);
     const std::optional<reports::ReportResult>& result() const { return result_; }
     reports::Parameters collect() const;
     void reject() override; // not while a run is on its way
@@ -68,6 +74,9 @@ private:
     void showChart(QChart* chart); // in place of the one shown (nothing without a chart view)
     QLineEdit* addField(const QString& name, const QString& caption, QWidget* beside = nullptr);
     QString nameOf(const QString& field) const;
+    // The exit check of an item or account field: the name beside it (and the payment period),
+    // or, for a number not on file, the message (when `tell`) and the focus back on the field.
+    bool checkField(const QString& field, bool tell);
 
     core::Session& s_;
     const reports::ReportDef& def_;
