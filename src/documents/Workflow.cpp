@@ -325,7 +325,7 @@ Reply Workflow::view(const QString& typed)
         Transaction tr(*s_.MainDB);
         found = exists(tr, kind_, int(*n));
     }
-    if (!found) return Reply::refused(s_.msg.mNoDoc);
+    if (!found) return Reply::refused(kind_.notFoundText.isEmpty() ? s_.msg.mNoDoc : kind_.notFoundText);
     refreshBounds();
     show(int(*n));
     return Reply::ok();

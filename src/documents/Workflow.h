@@ -141,7 +141,7 @@ public:
     int prior();
     int next();
     // The number prompt: empty text does nothing, text that is not a number gives
-    // text::notANumber(), a number with no document mNoDoc.
+    // text::notANumber(), a number with no document mNoDoc (or the kind's notFoundText).
     Reply view(const QString& typed);
 
     // Insert: needs the kind's add right for a user of class "OP" (otherwise nothing happens).
