@@ -39,11 +39,13 @@ QMap<QString, masters::TotalsDelta> sumsByAccount(const QList<JournalEntry>& lin
 
 } // namespace
 
+// The number reserveJournalNumber(tr, 0) takes, found the same way: the number after the last
+// one issued, never below 2, passing over vouchers on file.
 int proposedJournalNumber(db::Transaction& tr)
 {
-    const std::int64_t issued = moveGenerator(tr, 0);
-    const std::int64_t top = db::toInteger(db::scalar(tr, QStringLiteral("select coalesce(max(TRNO), 0) from TRANS")));
-    return int(std::max<std::int64_t>({issued, top, kFirstJournalNumber - 1}) + 1);
+    int n = int(std::max<std::int64_t>(moveGenerator(tr, 0) + 1, kFirstJournalNumber));
+    while (voucherExists(tr, n)) ++n;
+    return n;
 }
 
 int reserveJournalNumber(db::Transaction& tr, int typed)

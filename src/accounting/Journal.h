@@ -39,7 +39,8 @@ struct JournalLine {
 // Voucher 1 is the year's opening balances; every other voucher is numbered from 2.
 constexpr int kFirstJournalNumber = 2;
 
-// The number the next automatic voucher would take, read without reserving it.
+// The number the next automatic voucher would take now (what reserveJournalNumber(tr, 0) would
+// return), read without reserving it.
 int proposedJournalNumber(db::Transaction& tr);
 // The voucher number a posting writes under. `typed` 0: the next automatic number, reserved now
 // (one on file is passed over). A typed number below 2 is refused ("رقم القيد غير صحيح"), one on

@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "documents/Workflow.h"
+#include <QMap>
 #include <stdexcept>
 
 namespace kv::accounting {
@@ -41,6 +42,7 @@ void listReceipts(db::Transaction& tr, DayListing& d)
         credit.DESC1 = q.text(QStringLiteral("DESCR")).left(75) + text::receiptMark() + no;
         credit.DESC2 = no;
         d.lines << debit << credit;
+        d.lineVouchers << v.number << v.number;
         d.total += v.amount;
     }
 }
@@ -75,6 +77,7 @@ void listPayments(db::Transaction& tr, DayListing& d)
             debit.DESC1 = l.text(QStringLiteral("DESCR")).trimmed() + suffix;
             debit.CENTNO = int(l.integer(QStringLiteral("CENTNO")));
             d.lines << debit;
+            d.lineVouchers << v.number;
         }
         JournalEntry credit;
         credit.ACCTNO = v.acctNo;
@@ -82,7 +85,37 @@ void listPayments(db::Transaction& tr, DayListing& d)
         credit.DESC1 = v.descr + suffix;
         credit.DESC2 = QString::number(v.number);
         d.lines << credit;
+        d.lineVouchers << v.number;
         d.total += v.amount;
+    }
+}
+
+// The lines' checks, in line order: the account on file first, then no amount below 0. The
+// voucher of a bad line is left out whole.
+void findBadLines(db::Transaction& tr, DayListing& d)
+{
+    QMap<QString, bool> onFile;
+    db::Query account(tr, QStringLiteral("select ACCTNO from ACCT where ACCTNO = :A"));
+    for (int i = 0; i < d.lines.size(); ++i) {
+        const JournalEntry& l = d.lines[i];
+        const QString no = l.ACCTNO.trimmed();
+        auto known = onFile.find(no);
+        if (known == onFile.end()) {
+            bool found = false;
+            if (!no.isEmpty()) {
+                account.bind(QStringLiteral("A"), no).execute();
+                found = account.next();
+                while (account.next()) {}
+            }
+            known = onFile.insert(no, found);
+        }
+        QString why;
+        if (!*known) why = text::accountNotFound();
+        else if (l.DR < Money() || l.CR < Money()) why = text::badLineAmount();
+        if (why.isEmpty()) continue;
+        const int voucher = d.lineVouchers.value(i);
+        d.badLines.append({i, voucher, why});
+        if (!d.leftOut.contains(voucher)) d.leftOut.append(voucher);
     }
 }
 
@@ -95,9 +128,35 @@ QList<QPair<int, Money>> unpostedOf(const DayListing& d)
     return out;
 }
 
+// The unposted vouchers a posting stamps: those left out stay unposted.
+QList<QPair<int, Money>> toPostOf(const DayListing& d)
+{
+    QList<QPair<int, Money>> out;
+    for (const auto& v : unpostedOf(d))
+        if (!d.leftOut.contains(v.first)) out.append(v);
+    return out;
+}
+
 } // namespace
 
 int DayListing::unpostedCount() const { return int(unpostedOf(*this).size()); }
+
+int DayListing::toPostCount() const { return int(toPostOf(*this).size()); }
+
+Money DayListing::totalToPost() const
+{
+    Money sum;
+    for (const auto& v : toPostOf(*this)) sum += v.second;
+    return sum;
+}
+
+QList<JournalEntry> DayListing::linesToPost() const
+{
+    QList<JournalEntry> out;
+    for (int i = 0; i < lines.size(); ++i)
+        if (!leftOut.contains(lineVouchers.value(i))) out.append(lines[i]);
+    return out;
+}
 
 DayListing listDay(db::Transaction& tr, PostingKind kind, const QDate& date)
 {
@@ -106,6 +165,7 @@ DayListing listDay(db::Transaction& tr, PostingKind kind, const QDate& date)
     d.date = date;
     if (kind == PostingKind::Receipts) listReceipts(tr, d);
     else listPayments(tr, d);
+    findBadLines(tr, d);
     return d;
 }
 
@@ -132,24 +192,25 @@ QDate oldestUnpostedDay(const core::Session& s, PostingKind kind)
 PostResult postDay(core::Session& s, const DayListing& listed, int typedNumber)
 {
     PostResult out;
-    const QList<QPair<int, Money>> expected = unpostedOf(listed);
-    if (expected.isEmpty()) {
+    if (unpostedOf(listed).isEmpty()) {
         out.message = text::nothingToPost();
         return out;
     }
+    const QList<QPair<int, Money>> expected = toPostOf(listed);
     const bool receipts = listed.kind == PostingKind::Receipts;
     int number = 0;
     const documents::SaveResult r = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
         const DayListing now = listDay(tr, listed.kind, listed.date);
-        if (unpostedOf(now) != expected) {
+        if (unpostedOf(now) != unpostedOf(listed) || now.leftOut != listed.leftOut) {
             out.relist = true;
             documents::SaveResult stop;
             stop.message = text::dayChanged();
             return stop;
         }
-        if (const QString why = checkJournalVoucher(tr, now.lines); !why.isEmpty()) throw std::runtime_error(why.toStdString());
+        const QList<JournalEntry> lines = now.linesToPost();
+        if (const QString why = checkJournalVoucher(tr, lines); !why.isEmpty()) throw std::runtime_error(why.toStdString());
         number = reserveJournalNumber(tr, typedNumber);
-        writeJournalVoucher(tr, number, listed.date, now.lines, s.UNM);
+        writeJournalVoucher(tr, number, listed.date, lines, s.UNM);
         for (const auto& [voucher, amount] : expected) {
             const int stamped =
                 receipts ? tr.update(QStringLiteral("RECPT"), QStringLiteral("POSTED = :T"),

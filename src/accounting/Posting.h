@@ -30,19 +30,37 @@ struct ListedVoucher {
     int posted = 0;                  // the journal voucher that posted it, 0 while unposted
 };
 
+// A prepared line the posting cannot write: its account is not on file, or an amount is below 0.
+struct BadLine {
+    int line = 0;    // its index in DayListing::lines
+    int voucher = 0; // the receipt or payment it comes from
+    QString message; // text::accountNotFound() or text::badLineAmount()
+};
+
 struct DayListing {
     PostingKind kind = PostingKind::Receipts;
     QDate date;
     QList<ListedVoucher> vouchers; // every voucher of the day with an amount, by number
     QList<JournalEntry> lines;     // the journal lines of the unposted ones, in voucher order
+    QList<int> lineVouchers;       // the voucher each of those lines comes from
+    QList<BadLine> badLines;       // in line order, one per bad line
+    QList<int> leftOut;            // the vouchers with a bad line, in order: not posted
     core::Money total;             // the unposted vouchers' amounts
     int unpostedCount() const;
+    // What a posting writes: the lines and the vouchers stamped, those left out excepted.
+    QList<JournalEntry> linesToPost() const;
+    int toPostCount() const;
+    core::Money totalToPost() const;
 };
 
 // The day's vouchers and the journal lines their posting writes: for a receipt the receiving
 // account debited and the paying account credited ("<description>.ق:<number>", the number in
 // DESC2); for a payment each line's account debited and the paying account credited
 // ("<description>. صرف رقم: <number> في <date>").
+// Each line is checked in order, its account first: one whose account is not on file ("رقم
+// الحساب غير موجود") or with an amount below 0 ("خطأ في مبلغ المعاملة") is a bad line, and its
+// voucher is left out whole (a voucher's lines balance only together); it stays unposted until
+// it is corrected, and the rest of the day posts.
 DayListing listDay(db::Transaction& tr, PostingKind kind, const QDate& date);
 DayListing listDay(const core::Session& s, PostingKind kind, const QDate& date);
 // The date of the oldest unposted voucher with an amount; invalid when there is none.
@@ -55,9 +73,10 @@ struct PostResult {
     bool relist = false; // the day changed since it was listed: list it again
 };
 
-// Posts the unposted vouchers `listed` shows, in ONE transaction with the busy retry: the day is
-// read again, and when its unposted vouchers are no longer those listed (another workstation
-// saved, cancelled or posted one meanwhile) nothing is written and the day must be listed again.
+// Posts the unposted vouchers `listed` shows, those left out excepted, in ONE transaction with
+// the busy retry: the day is read again, and when its unposted vouchers or those left out are no
+// longer those listed (another workstation saved, cancelled or posted one, or an account went,
+// meanwhile) nothing is written and the day must be listed again.
 // Otherwise the voucher number (typed, or the next automatic one), the journal voucher with its
 // accounts' running totals, and POSTED stamped on exactly the listed vouchers, each guarded by
 // POSTED = 0, commit together. Two workstations posting one day give one journal voucher.

@@ -142,8 +142,10 @@ const std::vector<Command>& commands() {
              "the receiving account debited and the paying account credited, for a payment each line's\n"
              "account debited and the paying account credited; adds the lines to the accounts' totals\n"
              "and marks the vouchers with the journal voucher's number, all in one transaction. The\n"
-             "number is the next one (never below 2), or N when it is not on file. Exit status 1 when\n"
-             "the day has nothing to post.\n"
+             "number is the next one (never below 2), or N when it is not on file. A voucher with a\n"
+             "line whose account is not on file or whose amount is below 0 is left out and stays\n"
+             "unposted (each such line is reported on stderr); the rest of the day posts. Exit status\n"
+             "1 when the day has nothing to post, or nothing left once those are left out.\n"
              "post opening-stock writes the opening-stock rows as purchase invoice 1 and adds them to\n"
              "the items, in one transaction; refused when there are none, a row has no date, or\n"
              "invoice 1 exists."),

@@ -63,13 +63,26 @@ int runPost(const Args& args, Io& io)
         io.err << "kvadmin: " << accounting::text::nothingToPost() << " (" << date.toString(Qt::ISODate) << ")\n";
         return 1;
     }
+    // As the posting dialog: a line whose account is not on file or whose amount is below 0 is
+    // reported, and its voucher is left out (unposted); the rest of the day posts.
+    const QString voucherWord = k == accounting::PostingKind::Receipts ? QStringLiteral("receipt") : QStringLiteral("payment");
+    for (const accounting::BadLine& bad : day.badLines) {
+        const accounting::JournalEntry& l = day.lines[bad.line];
+        io.err << "kvadmin: " << voucherWord << ' ' << bad.voucher << " left out: " << bad.message << " ("
+               << (l.ACCTNO.isEmpty() ? QStringLiteral("-") : l.ACCTNO) << ' ' << (l.DR.isZero() ? l.CR : l.DR).toString() << ")\n";
+    }
     const accounting::PostResult r = accounting::postDay(*s, day, number);
     if (!r.ok) {
         io.err << "kvadmin: " << r.message << '\n';
         return 1;
     }
-    io.out << "posted " << day.unpostedCount() << ' ' << kind << " of " << date.toString(Qt::ISODate) << " as journal voucher "
-           << r.number << " (" << day.total.toString() << ")\n";
+    io.out << "posted " << day.toPostCount() << ' ' << kind << " of " << date.toString(Qt::ISODate) << " as journal voucher "
+           << r.number << " (" << day.totalToPost().toString() << ")\n";
+    if (!day.leftOut.isEmpty()) {
+        QStringList numbers;
+        for (int n : day.leftOut) numbers << QString::number(n);
+        io.out << "left out, still unposted: " << numbers.join(QStringLiteral(", ")) << '\n';
+    }
     io.err << "kvadmin: " << clock.elapsed() << " ms\n";
     return 0;
 }

@@ -169,6 +169,7 @@ DocumentKind voucherKind(const char* screen, const char* english, const char* ta
     k.numberTakenText = QStringLiteral("يوجد خطأ في بيانات السند");
     k.nothingShownText = QStringLiteral("لا توجد سجلات حاليا");
     k.voidText = QStringLiteral("هذا السند ملغي");
+    k.deleteQuestion = QStringLiteral("هل تريد إلغاء هذا السجل؟");
     k.postedColumn = QStringLiteral("POSTED");
     k.postedText = QStringLiteral("تم ترحيل السند بالقيد رقم: ");
     return k;
@@ -223,6 +224,7 @@ const DocumentKind& noticeKind()
         k.protectedText = QStringLiteral("لا يمكن إلغاء الرصيد الافتتاحي.");
         k.numberTakenText = voucherNumberTaken;
         k.badNumberText = QStringLiteral("أدخل رقم الاشعار");
+        k.notFoundText = QStringLiteral("إشعار القيد غير موجود");
         return k;
     }();
     return k;

@@ -89,10 +89,12 @@ struct DocumentKind {
     // Texts for a typed number that is not usable: zero / already on file.
     QString badNumberText;
     QString numberTakenText;
-    // Delete's own texts where the kind has them (empty: the catalogue's mNoEnt and mDeltd).
+    // Delete's own texts where the kind has them (empty: the catalogue's mNoEnt and mDeltd), and
+    // its question (empty: mUDele).
     QString nothingShownText;
     QString voidText;
-    // What View says of a number with no document (empty: the catalogue's mNoDoc).
+    QString deleteQuestion;
+    // The number prompt's text for a number no document has (empty: the catalogue's mNoDoc).
     QString notFoundText;
     // A column that holds the journal voucher which posted the document (receipts, payments):
     // a posted document is not deleted; Delete says postedText followed by that number.

@@ -164,6 +164,75 @@ TEST_F(Posting, ADayThatChangedSinceItWasListedIsRefusedWhole)
     exec("delete from RECPT where RVNO = 905");
 }
 
+// A line whose account is not on file or whose amount is below 0 cannot be written: its voucher is
+// left out whole (each bad line named with its message, in line order), stays unposted, and the
+// rest of the day posts as a balanced voucher.
+TEST_F(Posting, BadLinesLeaveTheirVoucherOutAndTheRestPosts)
+{
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, POSTED) values (911, '2026-03-20', '120004', '110001', 40, 'a', 0)");
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, POSTED) values (912, '2026-03-20', '999991', '999992', 25, 'b', 0)");
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, POSTED) values (913, '2026-03-20', '120003', '110001', 15, 'c', 0)");
+    exec("insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (811, '2026-03-20', '110001', 100, 'x', 0)");
+    exec("insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (811, 1, '610001', 150, 'x', 0)");
+    exec("insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (811, 2, '200005', -50, 'x', 0)");
+    exec("insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (812, '2026-03-20', '110001', 30, 'y', 0)");
+    exec("insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (812, 1, '610001', 30, 'y', 0)");
+    const QDate day(2026, 3, 20);
+    const QStringList before = allTotals();
+
+    struct Case {
+        PostingKind kind;
+        QList<int> badLines, badVouchers; // the bad lines' indexes and vouchers, in order
+        QStringList messages;
+        QList<int> leftOut, posted;
+        const char* postedTotal;
+    } cases[] = {
+        {PostingKind::Receipts, {2, 3}, {912, 912},
+         {accounting::text::accountNotFound(), accounting::text::accountNotFound()}, {912}, {911, 913}, "55.00"},
+        {PostingKind::Payments, {1}, {811}, {accounting::text::badLineAmount()}, {811}, {812}, "30.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const accounting::DayListing listed = accounting::listDay(*session, c.kind, day);
+        QList<int> lines, vouchers;
+        QStringList messages;
+        for (const accounting::BadLine& b : listed.badLines) {
+            lines << b.line;
+            vouchers << b.voucher;
+            messages << b.message;
+        }
+        EXPECT_EQ(lines, c.badLines);
+        EXPECT_EQ(vouchers, c.badVouchers);
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(listed.leftOut, c.leftOut);
+        EXPECT_EQ(listed.toPostCount(), c.posted.size());
+        EXPECT_EQ(listed.totalToPost(), money(c.postedTotal));
+        const accounting::PostResult r = accounting::postDay(*session, listed);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const QString table = c.kind == PostingKind::Receipts ? QStringLiteral("RECPT") : QStringLiteral("PAID");
+        const QString key = c.kind == PostingKind::Receipts ? QStringLiteral("RVNO") : QStringLiteral("PVNO");
+        for (int n : c.posted)
+            EXPECT_EQ(value(QStringLiteral("select POSTED from %1 where %2 = %3").arg(table, key).arg(n)), QString::number(r.number));
+        for (int n : c.leftOut)
+            EXPECT_EQ(value(QStringLiteral("select POSTED from %1 where %2 = %3").arg(table, key).arg(n)), QStringLiteral("0"));
+        // The voucher written: only the posted vouchers' lines, balanced.
+        EXPECT_EQ(value(QStringLiteral("select sum(DR) || '/' || sum(CR) from TRANS where TRNO = %1").arg(r.number)),
+                  QStringLiteral("%1/%1").arg(QLatin1String(c.postedTotal)));
+        // The day again: only the vouchers left out wait, and they still cannot post.
+        const accounting::DayListing again = accounting::listDay(*session, c.kind, day);
+        EXPECT_EQ(again.unpostedCount(), c.leftOut.size());
+        const accounting::PostResult none = accounting::postDay(*session, again);
+        EXPECT_FALSE(none.ok);
+        EXPECT_EQ(none.message, accounting::text::emptyVoucher());
+        ASSERT_TRUE(accounting::unpostVoucher(*session, r.number).ok);
+    }
+    EXPECT_EQ(allTotals(), before);
+    EXPECT_EQ(offTheRule(), QStringList());
+    exec("delete from PAIDD where PVNO in (811, 812)");
+    exec("delete from PAID where PVNO in (811, 812)");
+    exec("delete from RECPT where RVNO in (911, 912, 913)");
+}
+
 TEST_F(Posting, JournalNumbersAndChecks)
 {
     db::Transaction tr(*session->MainDB);

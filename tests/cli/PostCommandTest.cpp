@@ -19,6 +19,9 @@ TEST(PostCommand, PostsADayAndTakesItBack)
         db::Transaction tr(*year);
         tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
                                   " (901, '2026-04-02', '120004', '110001', 75.5, 'دفعة', 'نقدية', 0)"));
+        // From an account no longer on file: left out, as the posting dialog leaves it out.
+        tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
+                                  " (902, '2026-04-02', '999991', '110001', 20, 'دفعة', 'نقدية', 0)"));
         tr.commit();
     }
     // Read with an attachment of its own each time: the embedded engine lets one process at a time
@@ -35,7 +38,12 @@ TEST(PostCommand, PostsADayAndTakesItBack)
     ASSERT_EQ(posted.status, 0) << posted.err.toStdString();
     const QString number = value(QStringLiteral("select POSTED from RECPT where RVNO = 901"));
     EXPECT_NE(number, QStringLiteral("0"));
+    EXPECT_TRUE(posted.out.contains(QStringLiteral("posted 1 receipts"))) << posted.out.toStdString();
     EXPECT_TRUE(posted.out.contains(QStringLiteral("journal voucher ") + number)) << posted.out.toStdString();
+    EXPECT_TRUE(posted.out.contains(QStringLiteral("left out, still unposted: 902"))) << posted.out.toStdString();
+    EXPECT_TRUE(posted.err.contains(QStringLiteral("receipt 902 left out: رقم الحساب غير موجود (999991 20.00)")))
+        << posted.err.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select POSTED from RECPT where RVNO = 902")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS where TRNO = ") + number), QStringLiteral("2"));
     EXPECT_NE(value(QStringLiteral("select DR || '/' || CR from ACCT where ACCTNO = '120004'")), before);
 

@@ -2,6 +2,7 @@
 // letters, Arabic text and numbers nobody has on file, sent to whatever window is on top (message
 // boxes and prompts too), from a fixed seed. The screen must neither crash nor let an exception
 // reach the event loop. KV_MONKEY_KEYS and KV_MONKEY_SEED run it longer by hand.
+#include "ScreenList.h"
 #include "UiTest.h"
 
 #include "core/Users.h"
@@ -217,8 +218,7 @@ quint32 seed()
     return ok ? s : 20261212u;
 }
 
-class Robustness : public test::ScreenTest,
-                   public ::testing::WithParamInterface<std::pair<const char*, std::function<QDialog*(core::Session&)>>> {};
+class Robustness : public test::ScreenTest, public ::testing::WithParamInterface<test::ScreenMaker> {};
 
 TEST_P(Robustness, RandomKeysNeitherCrashNorLeakExceptions)
 {
@@ -250,46 +250,7 @@ TEST_P(Robustness, RandomKeysNeitherCrashNorLeakExceptions)
 
 class MenuRobustness : public test::ScreenTest {};
 
-template <class T>
-std::pair<const char*, std::function<QDialog*(core::Session&)>> screen(const char* name)
-{
-    return {name, [](core::Session& s) -> QDialog* { return new T(s); }};
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, Robustness,
-                         ::testing::Values(screen<ui::TQtySoldF>("TQtySoldF"), screen<ui::TQtyInF>("TQtyInF"), screen<ui::TPOrderF>("TPOrderF"), screen<ui::TQtyOutF>("TQtyOutF"), screen<ui::TQtyRetF>("TQtyRetF"), screen<ui::TRecptF>("TRecptF"), screen<ui::TNoticeF>("TNoticeF"), screen<ui::TPaidF>("TPaidF"), screen<ui::TQuotF>("TQuotF"), screen<ui::TQtyReqF>("TQtyReqF"), screen<ui::TStockF>("TStockF"),
-                                           screen<ui::TSAcctF>("TSAcctF"), screen<ui::TSalRepF>("TSalRepF"),
-                                           screen<ui::TMStockF>("TMStockF"), screen<ui::TSUsersF>("TSUsersF"),
-                                           screen<ui::TPrtSetF>("TPrtSetF"), screen<ui::TItmSrchF>("TItmSrchF"),
-                                           screen<ui::TFirmInfoF>("TFirmInfoF"), screen<ui::TBranchF>("TBranchF"),
-                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
-                                               "TRVToAcF", [](core::Session& s) -> QDialog* {
-                                                   return new ui::TPostingF(s, accounting::PostingKind::Receipts);
-                                               }},
-                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
-                                               "TPVToAcF", [](core::Session& s) -> QDialog* {
-                                                   return new ui::TPostingF(s, accounting::PostingKind::Payments);
-                                               }},
-                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
-                                               "TLedgerF", [](core::Session& s) -> QDialog* { return new ui::TLedgerF(s, 2); }}, // a posted day
-                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
-                                               "TAcRep0F", [](core::Session& s) -> QDialog* {
-                                                   return new ui::TReportF(s, *reports::findReport(QStringLiteral("TAcRep0F")));
-                                               }},
-                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
-                                               "TSPFinR2F", [](core::Session& s) -> QDialog* {
-                                                   return new ui::TReportF(s, *reports::findReport(QStringLiteral("TSPFinR2F")));
-                                               }},
-                                           screen<ui::TOpenStkF>("TOpenStkF"), screen<ui::TFStockF>("TFStockF"),
-                                           screen<ui::TStkChkF>("TStkChkF"), screen<ui::TSMaintF>("TSMaintF"),
-                                           screen<ui::TCTablesF>("TCTablesF"), screen<ui::TKVBackF>("TKVBackF"),
-                                           screen<ui::TEInvSetF>("TEInvSetF"), screen<ui::TEInvDocsF>("TEInvDocsF"),
-                                           std::pair<const char*, std::function<QDialog*(core::Session&)>>{
-                                               "TDbLoginF", [](core::Session&) -> QDialog* {
-                                                   return new ui::TDbLoginF(QStringLiteral("db.local/3050"));
-                                               }},
-                                           // Last: it may open the next year, which the screens after it would work in.
-                                           screen<ui::TSNewYrF>("TSNewYrF")),
+INSTANTIATE_TEST_SUITE_P(Screens, Robustness, ::testing::ValuesIn(test::everyScreen()),
                          [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace

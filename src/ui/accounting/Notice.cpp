@@ -13,8 +13,10 @@
 #include "ui/documents/DocumentFields.h"
 #include "ui/masters/MasterUi.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -23,6 +25,38 @@ namespace kv::ui {
 using accounting::Notice;
 using core::Money;
 using documents::Outcome;
+
+namespace {
+
+// Ctrl+C is this screen's Cancel: while an entry can be cancelled the key goes to the command,
+// not to the edit in focus (which would take it as Copy).
+class CancelKeyFirst : public QObject {
+public:
+    CancelKeyFirst(QAction* cancel, QObject* parent) : QObject(parent), cancel_(cancel) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride && cancel_->isEnabled() &&
+            static_cast<QKeyEvent*>(e)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_C)) {
+            e->ignore(); // not taken by the edit: the shortcut runs
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QAction* cancel_;
+};
+
+void setCommandKey(QAction* command, const QString& caption, const QKeySequence& key)
+{
+    command->setText(caption);
+    command->setToolTip(caption);
+    command->setShortcut(key);
+}
+
+} // namespace
 
 TNoticeF::TNoticeF(core::Session& session, QWidget* parent) : DocumentWindow(session, documents::noticeKind(), parent)
 {
@@ -65,6 +99,13 @@ TNoticeF::TNoticeF(core::Session& session, QWidget* parent) : DocumentWindow(ses
 
     masters_ui::onLeave(DBEAcctNo, [this] { accountEntered(); });
     addShortcuts(this, s_, {{QKeySequence(Qt::Key_F4), [this] { search(); }}});
+    // This screen's own keys: F5 the next notice, F6 the previous one, Ctrl+C Cancel.
+    setCommandKey(SBPrior, QStringLiteral("السابق F6"), QKeySequence(Qt::Key_F6));
+    setCommandKey(SBNext, QStringLiteral("التالي F5"), QKeySequence(Qt::Key_F5));
+    setCommandKey(SBCancel, QStringLiteral("إلغاء Ctrl+C"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    auto* cancelKey = new CancelKeyFirst(SBCancel, this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)) w->installEventFilter(cancelKey);
     EnterMovesNext::install(this);
     resize(760, 420);
     openWorkflow();
@@ -186,6 +227,13 @@ bool TNoticeF::saveEntry()
     if (!c.ok) {
         showOutcome(this, c);
         focusField(c.field);
+        return false;
+    }
+    // The save's own date checks (the open year, not before the latest document date unless the
+    // date may be edited) before its question, not after the user said yes.
+    if (const documents::Reply date = documents::checkDocumentDate(s_, flow_.kind(), n.TRDATE, true); !date.done) {
+        showError(this, date.message);
+        focusField(date.field);
         return false;
     }
     if (!confirmDate(n.TRDATE)) return false;

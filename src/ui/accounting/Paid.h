@@ -59,6 +59,7 @@ protected:
     bool hasUnsavedWork() const override;
     void endEntry() override;
     void afterSave() override;
+    bool deleteAfterCancel() const override { return true; }
     std::unique_ptr<documents::DocumentWriter> voidWriter() override;
     void setEditable(bool editable) override;
     void printDocument() override;

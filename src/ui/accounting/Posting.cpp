@@ -92,6 +92,7 @@ const QStringList kJournalCaptions{QStringLiteral("الحساب"), QStringLitera
 TLedPostF::TLedPostF(core::Session& s, const accounting::DayListing& day, QWidget* parent)
     : QDialog(parent), s_(s), day_(day)
 {
+    setObjectName(QStringLiteral("TLedPostF"));
     setWindowTitle(QStringLiteral("ترحيل القيد"));
     auto* v = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -122,29 +123,70 @@ TLedPostF::TLedPostF(core::Session& s, const accounting::DayListing& day, QWidge
     BBPost->setToolTip(QStringLiteral("ترحيل القيد"));
     v->addWidget(BBPost, 0, Qt::AlignLeft);
 
-    fillJournalGrid(Grid, day.lines);
-    Money dr, cr;
-    for (const accounting::JournalEntry& l : day.lines) {
-        dr += l.DR;
-        cr += l.CR;
-    }
-    LblDr->setText(m2(dr));
-    LblCr->setText(m2(cr));
-    {
-        db::Transaction tr(*s.MainDB);
-        EditTrNo->setText(QString::number(accounting::proposedJournalNumber(tr)));
-    }
+    for (int i = 0; i < day_.lines.size(); ++i) rows_.append(i);
+    showLines();
+    showProposedNumber();
     EditTrNo->setReadOnly(true);
     connect(RBOptional, &QRadioButton::toggled, this, [this](bool on) { EditTrNo->setReadOnly(!on); });
+    // Back to automatic: the box shows the number the post will take, not one typed before.
+    connect(RBAuto, &QRadioButton::toggled, this, guard(this, [this] {
+                if (RBAuto->isChecked()) showProposedNumber();
+            }));
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        LblAcctName->setText(row >= 0 && row < day_.lines.size() ? nameOf(s_, day_.lines[row].ACCTNO) : QString());
+        const int line = rows_.value(row, -1);
+        LblAcctName->setText(line >= 0 ? nameOf(s_, day_.lines[line].ACCTNO) : QString());
     });
     connect(BBPost, &QPushButton::clicked, this, guard(this, [this] { post(); }));
     resize(900, 480);
 }
 
+void TLedPostF::showLines()
+{
+    QList<accounting::JournalEntry> shown;
+    Money dr, cr;
+    for (int line : std::as_const(rows_)) {
+        const accounting::JournalEntry& l = day_.lines[line];
+        shown.append(l);
+        dr += l.DR;
+        cr += l.CR;
+    }
+    fillJournalGrid(Grid, shown);
+    LblDr->setText(m2(dr));
+    LblCr->setText(m2(cr));
+}
+
+void TLedPostF::showProposedNumber()
+{
+    db::Transaction tr(*s_.MainDB);
+    EditTrNo->setText(QString::number(accounting::proposedJournalNumber(tr)));
+}
+
+void TLedPostF::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The messages come once the dialog is up, from the event loop.
+    if (!screened_) QMetaObject::invokeMethod(this, guard(this, [this] { leaveOutBadLines(); }), Qt::QueuedConnection);
+}
+
+void TLedPostF::leaveOutBadLines()
+{
+    if (screened_) return;
+    screened_ = true;
+    for (const int voucher : std::as_const(day_.leftOut)) {
+        for (const accounting::BadLine& bad : std::as_const(day_.badLines)) {
+            if (bad.voucher != voucher) continue;
+            const int row = int(rows_.indexOf(bad.line));
+            if (row >= 0) Grid->setCurrentCell(row, 0);
+            showError(this, bad.message);
+        }
+        rows_.removeIf([&](int line) { return day_.lineVouchers.value(line) == voucher; });
+        showLines();
+    }
+}
+
 void TLedPostF::post()
 {
+    leaveOutBadLines();
     int typed = 0;
     if (RBOptional->isChecked()) {
         bool ok = false;
@@ -153,12 +195,28 @@ void TLedPostF::post()
             EditTrNo->setFocus();
             return;
         }
+    } else {
+        showProposedNumber(); // another workstation may have posted since the dialog opened
+    }
+    Money dr, cr;
+    for (int line : std::as_const(rows_)) {
+        dr += day_.lines[line].DR;
+        cr += day_.lines[line].CR;
+    }
+    if ((dr + cr).isZero()) {
+        showError(this, accounting::text::emptyVoucher());
+        return;
+    }
+    if (m2(dr) != m2(cr)) {
+        showError(this, accounting::text::unbalancedVoucher());
+        return;
     }
     if (!askYesNo(this, QStringLiteral("هل تريد حفظ القيد؟"))) return;
     result_ = accounting::postDay(s_, day_, typed);
     if (!result_.ok) {
         showError(this, result_.message);
         if (result_.relist) reject();
+        else if (typed != 0) EditTrNo->setFocus();
         return;
     }
     showInformation(this, accounting::text::posted());

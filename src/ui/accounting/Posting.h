@@ -21,6 +21,7 @@ namespace kv::ui {
 class TLedPostF : public QDialog {
     Q_OBJECT
 public:
+    // The journal voucher of the listed day; the lines the posting leaves out go when it shows.
     TLedPostF(core::Session& s, const accounting::DayListing& day, QWidget* parent = nullptr);
 
     QLabel* LblDate = nullptr;
@@ -36,10 +37,20 @@ public:
     // After an accepted dialog: what the posting did (relist: the day changed meanwhile).
     const accounting::PostResult& result() const { return result_; }
     void post();
+    // Takes the bad lines out of the voucher shown, each after its message, with the rest of
+    // their receipt or payment. Once: when the dialog shows, or at the post if it has not shown.
+    void leaveOutBadLines();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void showLines();
+    void showProposedNumber(); // the number an automatic post takes
     core::Session& s_;
-    const accounting::DayListing& day_;
+    accounting::DayListing day_;
+    QList<int> rows_; // the line of day_.lines on each row of the grid
+    bool screened_ = false;
     accounting::PostResult result_;
 };
 

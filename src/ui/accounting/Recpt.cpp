@@ -58,33 +58,39 @@ TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(sessi
     LblUser = display(this, QStringLiteral("LblUser"), 120);
     LblPosted = display(this, QStringLiteral("LblPosted"), 80);
 
-    g->setColumnStretch(2, 1);
+    // Two or three fields to a row where they belong together, so that the screen fits a small one.
+    g->setColumnStretch(5, 1);
     int row = 0;
-    const auto line = [&](const char* text, QWidget* field, QWidget* beside = nullptr) {
-        g->addWidget(caption(text), row, 0);
-        g->addWidget(field, row, 1);
-        if (beside) g->addWidget(beside, row, 2, Qt::AlignLeft); // beside its field, right to left
-        ++row;
+    const auto at = [&](const char* text, QWidget* field, int column, int span = 1) {
+        g->addWidget(caption(text), row, column);
+        g->addWidget(field, row, column + 1, 1, span, Qt::AlignLeft); // beside its caption, right to left
     };
-    line("رقـــم الـســـنـد", DBERvNo);
-    line("الــتـــــــاريـــخ", DBEDate);
-    line("رقـم الـحـسـاب", DBEAcctNo, LblAcctName);
-    line("المبلغ  المسـتلم", DBECr);
-    line("طريقة الدفع", DBCTirms);
-    line("رقــم الـشــيـــك", DBEChkNo);
-    line("البـنـك", DBEChkBank);
-    line("تاريخ الـشــيــك", DBEChkDate);
+    at("رقـــم الـســـنـد", DBERvNo, 0);
+    at("الــتـــــــاريـــخ", DBEDate, 2);
+    ++row;
+    at("رقـم الـحـسـاب", DBEAcctNo, 0);
+    g->addWidget(LblAcctName, row++, 2, 1, 3, Qt::AlignLeft);
+    at("المبلغ  المسـتلم", DBECr, 0);
+    at("طريقة الدفع", DBCTirms, 2);
+    ++row;
+    at("رقــم الـشــيـــك", DBEChkNo, 0);
+    at("البـنـك", DBEChkBank, 2);
+    at("تاريخ الـشــيــك", DBEChkDate, 4);
+    ++row;
     g->addWidget(caption("بـيـان الــدائـــن"), row, 0);
-    g->addWidget(DBEDescr, row++, 1, 1, 2);
+    g->addWidget(DBEDescr, row++, 1, 1, 5);
     g->addWidget(caption("بـيـان الـمـديــن"), row, 0);
-    g->addWidget(DBEDesc2, row++, 1, 1, 2);
-    line("الحساب المديـن", DBEAcctNo2, LblAcctNam2);
-    line("رقــم المـنـدوب", LblSalrId);
-    line("مركـز التكلفـة", DBECentNo, LblCentName);
-    line("المسـتخـدم", LblUser);
-    line("قيد الترحيل", LblPosted);
+    g->addWidget(DBEDesc2, row++, 1, 1, 5);
+    at("الحساب المديـن", DBEAcctNo2, 0);
+    g->addWidget(LblAcctNam2, row++, 2, 1, 3, Qt::AlignLeft);
+    at("رقــم المـنـدوب", LblSalrId, 0);
+    at("مركـز التكلفـة", DBECentNo, 2);
+    g->addWidget(LblCentName, row++, 4, 1, 2, Qt::AlignLeft);
+    at("المسـتخـدم", LblUser, 0);
+    at("قيد الترحيل", LblPosted, 2);
     CBPrintOn = voucherFormChoice(this, s_.mRVPFrm);
-    line("طباعة على", CBPrintOn);
+    at("طباعة على", CBPrintOn, 4);
+    ++row;
     body->addLayout(g);
     body->addStretch(1);
 
@@ -106,7 +112,7 @@ TRecptF::TRecptF(core::Session& session, QWidget* parent) : DocumentWindow(sessi
         if (flow_.state() == documents::State::Browse) openReport(s_, QStringLiteral("TVListF"), this, 0);
     });
     EnterMovesNext::install(this);
-    resize(820, 600);
+    resize(820, 480);
     openWorkflow();
 }
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStringListModel>
 #include <QToolButton>
@@ -75,12 +76,21 @@ TBranchF::TBranchF(core::Session& session, QWidget* parent)
         return line;
     };
 
-    auto* columns = new QHBoxLayout;
+    // Three columns, right to left: the branch and the options, the numbering and the cost rules,
+    // the ledger classes and the link accounts; the whole scrolls on a screen smaller than they are.
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
     auto* right = new QVBoxLayout;
+    auto* middle = new QVBoxLayout;
     auto* left = new QVBoxLayout;
     columns->addLayout(right, 1);
+    columns->addLayout(middle, 1);
     columns->addLayout(left, 1);
-    body->addLayout(columns);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollSettings"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    body->addWidget(scroll);
 
     // Branch, backup, tax.
     {
@@ -106,16 +116,21 @@ TBranchF::TBranchF(core::Session& session, QWidget* parent)
         g->addWidget(tax, 5, 1);
         right->addLayout(g);
     }
-    // Ledger classes.
+    // Options.
     {
-        auto* gb = new QGroupBox(QStringLiteral(" رقـم البـنـد للعملاء والموردين بالحسابات العامة "), this);
-        auto* g = new QGridLayout(gb);
-        g->addWidget(new QLabel(QStringLiteral("العـمــــلاء"), gb), 0, 0);
-        g->addLayout(codeAndName(gb, "ACCTTYPE", classNames_, 3), 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("المـوردون"), gb), 1, 0);
-        g->addLayout(codeAndName(gb, "ACCTTYP2", classNames_, 3), 1, 1);
+        auto* gb = new QGroupBox(QStringLiteral(" الخصم والارجاع والمخزون "), this);
+        auto* v = new QVBoxLayout(gb);
+        v->addWidget(box(gb, "HIDEDIS", QStringLiteral(" تفعيل إمكانية إخفاء الخصم بالفاتورة")));
+        v->addWidget(box(gb, "QRETINV", QStringLiteral(" ربط سـندات الإرجاع بفواتير المبيعات")));
+        v->addWidget(box(gb, "XQSEL", QStringLiteral("تقييـد الكميات المباعة برصيد المخزون")));
+        v->addWidget(box(gb, "XQISS", QStringLiteral("تقييـد الكميات الصادرة برصيد المخزون")));
+        v->addWidget(box(gb, "LINKART", QStringLiteral("دمـج رقم البنـد برقـم الصـنف")));
         right->addWidget(gb);
     }
+    right->addWidget(box(this, "SELFORM", QStringLiteral("   طباعة على نموذج E-Inv الجديد")));
+    right->addWidget(box(this, "AUPOST", QStringLiteral("  ترحـيــل تلقـائي")));
+    right->addStretch(1);
+
     // Typed numbers and editable dates.
     {
         GBNumbering = new QGroupBox(this);
@@ -139,10 +154,8 @@ TBranchF::TBranchF(core::Session& session, QWidget* parent)
         group(QStringLiteral(" ترقيم السندات المالية "), {{"  سـندات القبــض", "NRVNO", "DRVNO"},
                                                         {"  سـندات الصــرف", "NPVNO", "DPVNO"},
                                                         {"  إشـعارات القيود", "NNOTC", "DNOTC"}});
-        right->addWidget(GBNumbering);
+        middle->addWidget(GBNumbering);
     }
-    right->addStretch(1);
-
     // Cost method and selling unit.
     {
         auto* line = new QHBoxLayout;
@@ -164,7 +177,19 @@ TBranchF::TBranchF(core::Session& session, QWidget* parent)
         uv->addWidget(RBBothUnits);
         line->addWidget(cost);
         line->addWidget(unit);
-        left->addLayout(line);
+        middle->addLayout(line);
+    }
+    middle->addStretch(1);
+
+    // Ledger classes.
+    {
+        auto* gb = new QGroupBox(QStringLiteral(" رقـم البـنـد للعملاء والموردين بالحسابات العامة "), this);
+        auto* g = new QGridLayout(gb);
+        g->addWidget(new QLabel(QStringLiteral("العـمــــلاء"), gb), 0, 0);
+        g->addLayout(codeAndName(gb, "ACCTTYPE", classNames_, 3), 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("المـوردون"), gb), 1, 0);
+        g->addLayout(codeAndName(gb, "ACCTTYP2", classNames_, 3), 1, 1);
+        left->addWidget(gb);
     }
     // Link accounts.
     {
@@ -182,20 +207,8 @@ TBranchF::TBranchF(core::Session& session, QWidget* parent)
         g->addWidget(BtnSearch, 7, 1, Qt::AlignLeft);
         left->addWidget(gb);
     }
-    // Options.
-    {
-        auto* gb = new QGroupBox(QStringLiteral(" الخصم والارجاع والمخزون "), this);
-        auto* v = new QVBoxLayout(gb);
-        v->addWidget(box(gb, "HIDEDIS", QStringLiteral(" تفعيل إمكانية إخفاء الخصم بالفاتورة")));
-        v->addWidget(box(gb, "QRETINV", QStringLiteral(" ربط سـندات الإرجاع بفواتير المبيعات")));
-        v->addWidget(box(gb, "XQSEL", QStringLiteral("تقييـد الكميات المباعة برصيد المخزون")));
-        v->addWidget(box(gb, "XQISS", QStringLiteral("تقييـد الكميات الصادرة برصيد المخزون")));
-        v->addWidget(box(gb, "LINKART", QStringLiteral("دمـج رقم البنـد برقـم الصـنف")));
-        left->addWidget(gb);
-        left->addWidget(box(this, "SELFORM", QStringLiteral("   طباعة على نموذج E-Inv الجديد")));
-        left->addWidget(box(this, "AUPOST", QStringLiteral("  ترحـيــل تلقـائي")));
-    }
     left->addStretch(1);
+    scroll->setWidget(page);
 
     // The link account a search fills is the one that had the focus last.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -217,7 +230,8 @@ TBranchF::TBranchF(core::Session& session, QWidget* parent)
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, guard(this, mainAccounts));
     EnterMovesNext::install(this);
-    resize(1000, 640);
+    // Room for all of it, within a 1366×768 screen.
+    resize((page->sizeHint() + QSize(30, SBExit->sizeHint().height() + 40)).boundedTo(QSize(1340, 680)));
     fillChoices();
     start();
 }

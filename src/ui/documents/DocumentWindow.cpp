@@ -131,6 +131,7 @@ void DocumentWindow::cancelDocument()
     if (flow_.state() != documents::State::Entry) return;
     if (hasUnsavedWork() && !askYesNo(this, s_.msg.mUQuit)) return;
     flow_.cancel();
+    deleteArmed_ = deleteAfterCancel();
     setEditable(false);
     endEntry();
     refresh();
@@ -182,7 +183,7 @@ void DocumentWindow::deleteDocument()
         if (!check.message.isEmpty()) showError(this, check.message);
         return;
     }
-    if (!askYesNo(this, s_.msg.mUDele)) return;
+    if (!askYesNo(this, flow_.kind().deleteQuestion.isEmpty() ? s_.msg.mUDele : flow_.kind().deleteQuestion)) return;
     const std::unique_ptr<documents::DocumentWriter> writer = voidWriter();
     if (!writer) return;
     const documents::Reply r = flow_.remove(*writer);

@@ -69,11 +69,13 @@ protected:
     virtual void parkEntry(db::Transaction&, int /*holdNumber*/) {} // hold: copy the entry into the hold tables
     virtual void beforeNext() {}                 // Next, before it moves (browse state)
     virtual void printDocument();
-    // Delete, after the checks and the mUDele question: the writer that voids the shown document
+    // Delete, after the checks and the question (the kind's, else mUDele): the writer that voids the shown document
     // (a screen may ask more first); null stops the delete.
     virtual std::unique_ptr<documents::DocumentWriter> voidWriter() { return nullptr; }
     // The screen's own commands, after the cycle's buttons were set.
     virtual void refreshCommands() {}
+    // Delete is offered for the document Cancel goes back to (receipts, payments).
+    virtual bool deleteAfterCancel() const { return false; }
     // Delete is offered for the document the number prompt (or another search) showed.
     void armDelete() { deleteArmed_ = true; }
     // saveEntry(), after the screen's checks and before the save question: a date after today is

@@ -72,7 +72,7 @@ TQtyInF::TQtyInF(core::Session& session, QWidget* parent)
     for (QLineEdit* figure : {DBEXRate, DBECustm, DBEClrnc, DBEFrght, DBEDlvry, DBEOthrs, DBEDisVal}) prepareFigureEdit(figure);
 
     EnterMovesNext::install(this);
-    resize(1180, 700);
+    resize(1180, 680);
     openWorkflow();
 }
 

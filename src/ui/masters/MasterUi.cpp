@@ -22,9 +22,21 @@
 
 namespace kv::ui::masters_ui {
 
+namespace {
+
+// A command bar is never narrower than its commands: its window keeps room for every one of them
+// instead of folding some into the bar's extension menu, where nobody finds them.
+class CommandBar : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
 QToolBar* commandBar(QWidget* parent)
 {
-    auto* bar = new QToolBar(parent);
+    auto* bar = new CommandBar(parent);
     bar->setObjectName(QStringLiteral("CommandBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return bar;

@@ -7,6 +7,7 @@
 #include "ui/accounting/Paid.h"
 #include "ui/accounting/Posting.h"
 #include "ui/accounting/Recpt.h"
+#include "ui/documents/DocumentWindow.h"
 #include "ui/tools/Preview.h"
 #include "ui/common/SearchList.h"
 
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,4 +333,236 @@ TEST_F(AccountingScreens, VouchersPrintOnTheChosenForm)
         ASSERT_EQ(w.workflow().shown(), 0); // the demo has no notices
         EXPECT_FALSE(w.SBPrint->isEnabled());
     }
+}
+
+// The posting dialog's number box shows the number the voucher is posted under: after a typed
+// number is refused and automatic numbering is chosen again, it shows the automatic number, not
+// the refused one.
+TEST_F(AccountingScreens, PostingDialogShowsTheNumberItPostsUnder)
+{
+    {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
+                                  " (931, '2026-02-12', '120004', '110001', 35, 'دفعة', 'نقدية', 0)"));
+        tr.commit();
+    }
+    const QString taken = value(QStringLiteral("select max(TRNO) from TRANS"));
+    ASSERT_FALSE(taken.isEmpty()); // the demo's postings
+    ui::TPostingF w(*session, accounting::PostingKind::Receipts);
+    w.DBEDate->setDate(QDate(2026, 2, 12));
+    w.listDay();
+    QString refusedShown, automaticShown;
+    {
+        ModalScript script;
+        script.then([&](QWidget* d) {
+                  auto* dialog = qobject_cast<ui::TLedPostF*>(d);
+                  ASSERT_NE(dialog, nullptr);
+                  dialog->RBOptional->setChecked(true);
+                  dialog->EditTrNo->setText(taken);
+                  dialog->BBPost->click(); // refused: the number is on file
+                  refusedShown = dialog->EditTrNo->text();
+                  dialog->RBAuto->setChecked(true);
+                  automaticShown = dialog->EditTrNo->text();
+                  dialog->BBPost->click();
+              })
+            .then(ModalScript::ok())  // save the voucher?
+            .then(ModalScript::ok())  // the number is on file
+            .then(ModalScript::ok())  // save the voucher?
+            .then(ModalScript::ok()); // "Posted"
+        w.BtnPost->click();
+        ASSERT_EQ(script.seen().size(), 5u);
+        EXPECT_EQ(script.seen()[2].text, accounting::text::journalNumberTaken());
+    }
+    EXPECT_EQ(refusedShown, taken);
+    const QString posted = value(QStringLiteral("select POSTED from RECPT where RVNO = 931"));
+    EXPECT_EQ(automaticShown, posted);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS where TRNO = %1").arg(posted)), QStringLiteral("2"));
+    ASSERT_TRUE(accounting::unpostVoucher(*session, posted.toInt()).ok);
+    db::Transaction tr(*session->MainDB);
+    tr.execute(QStringLiteral("delete from RECPT where RVNO = 931"));
+    tr.commit();
+}
+
+// Lines the posting cannot write go when the posting dialog opens, each after its message, in
+// line order, with the rest of their payment; what is left posts, and the payments left out stay
+// unposted.
+TEST_F(AccountingScreens, PostingDialogLeavesOutBadLinesWhenItOpens)
+{
+    {
+        db::Transaction tr(*session->MainDB);
+        for (const char* sql :
+             {"insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (821, '2026-02-13', '110001', 100, 'a', 0)",
+              "insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (821, 1, '610001', 150, 'a', 0)",
+              "insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (821, 2, '200005', -50, 'a', 0)",
+              "insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (822, '2026-02-13', '110001', 30, 'b', 0)",
+              "insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (822, 1, '610001', 30, 'b', 0)",
+              "insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (823, '2026-02-13', '110001', 12, 'c', 0)",
+              "insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR, CENTNO) values (823, 1, '999994', 12, 'c', 0)"})
+            tr.execute(QString::fromUtf8(sql));
+        tr.commit();
+    }
+    ui::TPostingF w(*session, accounting::PostingKind::Payments);
+    w.DBEDate->setDate(QDate(2026, 2, 13));
+    w.listDay();
+    ASSERT_EQ(w.Grid->rowCount(), 3);
+    int rowsLeft = -1;
+    QString dr, cr;
+    // The dialog and its messages may come up in either order: each handler answers what it finds.
+    const ModalScript::Handler answer = [&](QWidget* d) {
+        if (auto* dialog = qobject_cast<ui::TLedPostF*>(d)) {
+            dialog->leaveOutBadLines(); // as when it shows; does nothing a second time
+            rowsLeft = dialog->Grid->rowCount();
+            dr = dialog->LblDr->text();
+            cr = dialog->LblCr->text();
+            dialog->BBPost->click();
+        } else {
+            ModalScript::ok()(d);
+        }
+    };
+    QStringList messages;
+    {
+        ModalScript script;
+        for (int i = 0; i < 5; ++i) script.then(answer);
+        w.BtnPost->click();
+        for (const test::SeenModal& m : script.seen())
+            if (m.className == QLatin1String("QMessageBox")) messages << m.text;
+    }
+    EXPECT_EQ(messages, (QStringList{accounting::text::badLineAmount(), accounting::text::accountNotFound(),
+                                     QStringLiteral("هل تريد حفظ القيد؟"), accounting::text::posted()}));
+    EXPECT_EQ(rowsLeft, 2); // payment 822: its line and the cash box
+    EXPECT_EQ(dr, QStringLiteral("30.00"));
+    EXPECT_EQ(cr, QStringLiteral("30.00"));
+    const QString posted = value(QStringLiteral("select POSTED from PAID where PVNO = 822"));
+    EXPECT_NE(posted, QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) || ' ' || sum(DR) || ' ' || sum(CR) from TRANS where TRNO = %1").arg(posted)),
+              QStringLiteral("2 30.00 30.00"));
+    EXPECT_EQ(value(QStringLiteral("select list(POSTED) from PAID where PVNO in (821, 823)")), QStringLiteral("0,0"));
+    ASSERT_TRUE(accounting::unpostVoucher(*session, posted.toInt()).ok);
+    db::Transaction tr(*session->MainDB);
+    tr.execute(QStringLiteral("delete from PAIDD where PVNO in (821, 822, 823)"));
+    tr.execute(QStringLiteral("delete from PAID where PVNO in (821, 822, 823)"));
+    tr.commit();
+}
+
+// The notice screen's own keys and messages: F5 the next notice and F6 the previous one, Ctrl+C
+// Cancel (also from inside an edit, where it would otherwise copy), "إشعار القيد غير موجود" for a
+// number no notice has, and the date checks before the save's question.
+TEST_F(AccountingScreens, NoticeScreenKeysAndMessages)
+{
+    {
+        db::Transaction tr(*session->MainDB);
+        for (int n : {1, 2, 3})
+            tr.execute(QStringLiteral("insert into NOTICE (NOTENO, TRDATE, ACCTNO, DR, CR, DESCR, USERID) values"
+                                      " (%1, '2026-01-0%1', '120004', 10, 0, 'x', 'ADMIN')").arg(n));
+        tr.commit();
+    }
+    struct Cleanup {
+        core::Session& s;
+        ~Cleanup()
+        {
+            db::Transaction tr(*s.MainDB);
+            tr.execute(QStringLiteral("delete from NOTICE where NOTENO in (1, 2, 3)"));
+            tr.commit();
+        }
+    } cleanup{*session};
+    session->gDNotc = QStringLiteral("F");
+    session->cvNoteNo = 0;
+    ui::TNoticeF w(*session);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.workflow().shown(), 3);
+    w.SBFirst->trigger();
+    ASSERT_EQ(w.workflow().shown(), 1);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(w.workflow().shown(), 2);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(w.workflow().shown(), 3);
+    QTest::keyClick(&w, Qt::Key_F6);
+    EXPECT_EQ(w.workflow().shown(), 2);
+    EXPECT_EQ(w.SBNext->text(), QStringLiteral("التالي F5"));
+
+    {
+        ModalScript script;
+        script.then([](QWidget* d) {
+                  auto* prompt = qobject_cast<ui::TTrnSrchF*>(d);
+                  ASSERT_NE(prompt, nullptr);
+                  prompt->EditTrNo->setText(QStringLiteral("77"));
+                  ModalScript::press(QStringLiteral("BBOk"))(d);
+              })
+            .then(ModalScript::ok());
+        QTest::keyClick(&w, Qt::Key_F7);
+        ASSERT_EQ(script.seen().size(), 2u);
+        EXPECT_EQ(script.seen()[1].text, QStringLiteral("إشعار القيد غير موجود"));
+    }
+
+    // A notice dated before the latest document date, its date not editable: refused before the
+    // save is asked for.
+    session->LTrDate = QDate(2026, 6, 1);
+    w.SBInsert->trigger();
+    ASSERT_EQ(w.workflow().state(), documents::State::Entry);
+    w.DBEAcctNo->setText(QStringLiteral("120004"));
+    w.DBEDr->setText(QStringLiteral("10"));
+    w.DBEDate->setDate(QDate(2026, 3, 1));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok());
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, session->msg.mNoTrN);
+    }
+    ASSERT_EQ(w.workflow().state(), documents::State::Entry);
+    w.DBEAcctNo->clear();
+    w.DBEDr->clear();
+    QApplication::setActiveWindow(&w); // back from the boxes
+    w.DBEAcctNo->setFocus();
+    QTest::keyClick(w.DBEAcctNo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(w.workflow().state(), documents::State::Browse);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from NOTICE")), QStringLiteral("3"));
+}
+
+// Receipts and payments: Cancel goes back to the last voucher with Delete offered, and Delete asks
+// "هل تريد إلغاء هذا السجل؟".
+TEST_F(AccountingScreens, VoucherScreensCancelOffersDeleteWhichAsksItsQuestion)
+{
+    {
+        db::Transaction tr(*session->MainDB);
+        tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, POSTED) values"
+                                  " (990, '2026-12-30', '120004', '110001', 5, 0)"));
+        tr.execute(QStringLiteral("insert into PAID (PVNO, TRDATE, ACCTNO2, DR, POSTED) values (990, '2026-12-30', '110001', 5, 0)"));
+        tr.execute(QStringLiteral("insert into PAIDD (PVNO, LNO, ACCTNO, DR, CENTNO) values (990, 1, '610001', 5, 0)"));
+        tr.commit();
+    }
+    const auto check = [&](ui::DocumentWindow& w, const char* table, const char* key) {
+        SCOPED_TRACE(table);
+        {
+            ModalScript quit; // should lines from an earlier entry come back, leaving them is asked
+            quit.then(ModalScript::ok());
+            w.SBInsert->trigger();
+            w.SBCancel->trigger();
+        }
+        ASSERT_EQ(w.workflow().shown(), 990);
+        EXPECT_TRUE(w.SBDelete->isEnabled());
+        ModalScript script;
+        script.then(ModalScript::no());
+        w.SBDelete->trigger();
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, QStringLiteral("هل تريد إلغاء هذا السجل؟"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where %2 = 990 and %3 = 5")
+                            .arg(QLatin1String(table), QLatin1String(key), QLatin1String(table[0] == 'R' ? "CR" : "DR"))),
+                  QStringLiteral("1"));
+    };
+    {
+        ui::TRecptF w(*session);
+        check(w, "RECPT", "RVNO");
+    }
+    {
+        ui::TPaidF w(*session);
+        check(w, "PAID", "PVNO");
+    }
+    db::Transaction tr(*session->MainDB);
+    tr.execute(QStringLiteral("delete from PAIDD where PVNO = 990"));
+    tr.execute(QStringLiteral("delete from PAID where PVNO = 990"));
+    tr.execute(QStringLiteral("delete from RECPT where RVNO = 990"));
+    tr.commit();
 }
