@@ -352,7 +352,7 @@ std::unique_ptr<documents::DocumentWriter> TPOrderF::voidWriter()
 void TPOrderF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
-    printOrPreview(this, documents::layoutPurchaseOrder(s_, *shown_));
+    printAtOnce(this, documents::layoutPurchaseOrder(s_, *shown_));
 }
 
 void TPOrderF::focusField(const QString& field)

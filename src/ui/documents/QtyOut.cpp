@@ -404,7 +404,7 @@ std::unique_ptr<documents::DocumentWriter> TQtyOutF::voidWriter()
 void TQtyOutF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
-    printOrPreview(this, documents::layoutIssueVoucher(s_, *shown_, showsCost_));
+    printAtOnce(this, documents::layoutIssueVoucher(s_, *shown_, showsCost_));
 }
 
 void TQtyOutF::focusField(const QString& field)
