@@ -116,6 +116,7 @@ const DocumentKind& deliveryNoteKind()
 {
     static const DocumentKind k = [] {
         DocumentKind k = numbered("TQtyReqF", "Sales Order", "QREQ", "QREQNO", "SPQREQ", &Session::mQReqNo);
+        k.insertLatestYearOnly = true;
         k.addRight = Right::T28;
         k.deleteRight = Right::T28;
         k.backDating = BackDating::Refused;

@@ -190,10 +190,13 @@ Outcome IssueVoucher::checkSave()
     if (!header.TRDATE.isValid() || header.TRDATE.year() != s_.CurrYr.trimmed().toInt())
         return Outcome::stop(s_.msg.mWInYr, QStringLiteral("TRDATE"));
     if (Outcome o = selectDebitAccount(header.ACCTNO); !o.ok) return o;
-    if (header.ACCTNO2.trimmed().isEmpty()) return Outcome::stop(s_.msg.mNoAct, QStringLiteral("ACCTNO2"));
-    if (Outcome o = selectCreditAccount(header.ACCTNO2); !o.ok) return o;
+    // Only the debit account takes the amount: an empty credit account is pointed out and the save
+    // goes on; one typed must be on file.
+    Outcome result;
+    if (header.ACCTNO2.trimmed().isEmpty()) result = Outcome::notice(s_.msg.mNoAct, QStringLiteral("ACCTNO2"));
+    else if (Outcome o = selectCreditAccount(header.ACCTNO2); !o.ok) return o;
     recomputeTotals();
-    return Outcome::pass();
+    return result;
 }
 
 bool IssueVoucher::takeReentry(db::Transaction& tr)

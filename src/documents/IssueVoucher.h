@@ -61,7 +61,7 @@ public:
     QList<IssueLine> lines;
 
     // Leaving the debit or the credit account field: mNoAct for an unknown account (an empty credit
-    // account is left for the save to refuse).
+    // account is left for the save to point out).
     Outcome selectDebitAccount(const QString& acctNo);
     Outcome selectCreditAccount(const QString& acctNo);
 
@@ -83,7 +83,9 @@ public:
     Outcome recomputeTotals();
 
     // The save checks: the number, at least one line with a quantity ("سند الاصدار غير صحيح"), the
-    // date in the open year, the debit and the credit account (both must be on file), the totals.
+    // date in the open year, the debit account (required, on file), the credit account (on file
+    // when typed), the totals. An empty credit account does not stop the save: the outcome is ok
+    // and carries mNoAct for the credit account field.
     Outcome checkSave();
 
     // A re-entry prepared on this connection by a delete for editing: its accounts, type, reference

@@ -1,5 +1,6 @@
 #include "documents/SalesInvoice.h"
 #include "documents/EInvoicing.h"
+#include "documents/Discount.h"
 #include "documents/Fields.h"
 #include "core/Session.h"
 #include "db/Batch.h"
@@ -530,6 +531,7 @@ Outcome SalesInvoice::resume(int holdNumber, const std::optional<masters::Accoun
     // conversion clears its field), so the save marks it as the original entry would have.
     convQuot_ = held.QUOTNO;
     convQReq_ = held.SALORD;
+    carried_ = {};
 
     header.address = masters::AccountAddress{};
     Outcome result = selectCustomer(held.ACCTNO);
@@ -611,7 +613,8 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
         Qty qty;
         Price price;
     };
-    QString acctNo, refNo, locat;
+    QString acctNo, custName, refNo, locat;
+    Money subAmnt, disVal;
     QList<Source> source;
     int posted = 0;
     bool found = false;
@@ -625,6 +628,9 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
             found = true;
             posted = int(h.integer(QStringLiteral("POSTED")));
             acctNo = h.text(kAcctNo).trimmed();
+            custName = h.text(QStringLiteral("CUSTNAME")).trimmed();
+            subAmnt = Money::fromDecimal(h.decimal(QStringLiteral("SUBAMNT"), 2));
+            disVal = Money::fromDecimal(h.decimal(QStringLiteral("DISVAL"), 2));
             if (!quotation) {
                 refNo = h.text(QStringLiteral("REFNO")).trimmed();
                 locat = h.text(QStringLiteral("LOCAT")).trimmed();
@@ -643,21 +649,24 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
 
     // A void document (no account, no line left) is no document to make an invoice of.
     if (found && acctNo.isEmpty() && source.isEmpty()) found = false;
-    if (!found) {
-        (quotation ? header.QUOTNO : header.SALORD) = 0;
-        return Outcome::stop(quotation ? text::quotationNotFound() : text::deliveryNoteNotFound(), field);
-    }
+    if (!found) return Outcome::stop(quotation ? text::quotationNotFound() : text::deliveryNoteNotFound(), field);
     if (posted == 1)
         return Outcome::stop(quotation ? text::quotationConverted() : text::deliveryNoteConverted(), field);
 
     // The account first, so that the terms and the customer's prices apply to the copied lines.
     if (Outcome o = selectCustomer(acctNo); !o.ok) return o;
-    (quotation ? header.QUOTNO : header.SALORD) = number;
-    (quotation ? convQuot_ : convQReq_) = number;
-    if (!quotation) {
-        header.REFNO = refNo;
-        header.LOCAT = locat;
-    }
+
+    // One document's lines at a time: this one replaces the other, which is no longer converted.
+    header.QUOTNO = convQuot_ = quotation ? number : 0;
+    header.SALORD = convQReq_ = quotation ? 0 : number;
+    const auto carry = [](QString& field, QString& carried, const QString& value) {
+        if (!value.isEmpty()) field = value;
+        else if (!carried.isEmpty() && field.trimmed() == carried) field.clear();
+        carried = value;
+    };
+    carry(header.CUSTNAME, carried_.CUSTNAME, custName);
+    carry(header.REFNO, carried_.REFNO, refNo);
+    carry(header.LOCAT, carried_.LOCAT, locat);
 
     lines.clear();
     Outcome first;
@@ -672,6 +681,27 @@ Outcome SalesInvoice::convertFrom(bool quotation, int number)
         const Outcome o = postLine(int(lines.size()), l, LineBefore{l.ITEMNO, l.UINDEX});
         if (!o.message.isEmpty() && first.message.isEmpty()) first = Outcome::notice(o.message, o.field);
     }
+
+    // The customer was offered the document's discount with its prices: it comes along as the
+    // lines' discounts, all of it while the lines are worth what they were on the document, else
+    // at the document's rate (a line left out, a price the rules changed).
+    QList<Money> values;
+    Money sum;
+    for (const SalesLine& l : lines) {
+        values.append(l.SUBAMNT);
+        sum += l.SUBAMNT;
+    }
+    Money discount;
+    if (disVal > Money() && subAmnt > Money())
+        discount = sum == subAmnt ? disVal : core::div<2>(core::mul<4>(disVal, sum), subAmnt);
+    const QList<Money> shares = spreadDiscount(discount, values);
+    for (int i = 0; i < lines.size(); ++i) {
+        lines[i].DISVAL = shares[i];
+        computeLineAmounts(lines[i]);
+    }
+    // The overall percentage follows the discount, as a totals pass after the lines would show it.
+    header.DISPER = Price();
+    header.DISVAL = sumLines(lines).DISVAL;
     recomputeTotals();
     return first;
 }

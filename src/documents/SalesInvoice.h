@@ -212,11 +212,16 @@ public:
     // Totals after a line change, on leaving the grid and before saving.
     void recomputeTotals();
 
-    // Making the invoice from a quotation (QUOT) or a delivery note (QREQ): the account (and for a
-    // delivery note REFNO and LOCAT) and every source line as a new line, posted through the line
-    // rules with the source's unit, quantity and price (a line refused by the rules is left out;
-    // the first refusal comes back as a notice). The document is marked converted when this
-    // invoice is saved.
+    // Making the invoice from a quotation (QUOT) or a delivery note (QREQ): the account, the
+    // customer name (and for a delivery note REFNO and LOCAT) and every source line as a new line,
+    // posted through the line rules with the source's unit, quantity and price (a line refused by
+    // the rules is left out; the first refusal comes back as a notice). The source's discount is
+    // spread over the new lines as line discounts (spreadDiscount), in full while the lines add up
+    // to the source's, else at its rate. The lines replace whatever the invoice had, so the invoice
+    // is made from one document only: taking one lets go of the other (its number field is
+    // cleared, and so are the name, reference and party it brought while nobody changed them). A
+    // number that cannot be taken leaves the invoice as it was. The document is marked converted
+    // when this invoice is saved.
     Outcome convertFromQuotation(int quotNo);
     Outcome convertFromDeliveryNote(int qreqNo);
     // The source a save marks converted (0 when none).
@@ -280,6 +285,10 @@ private:
     int nextLno_ = 0;
     int convQuot_ = 0, convQReq_ = 0;
     bool signs_ = false; // signed invoices book VAT rounded per rate (documents/EInvoicing.h)
+    // The header texts the last conversion brought, to take back when another document replaces it.
+    struct Carried {
+        QString CUSTNAME, REFNO, LOCAT;
+    } carried_;
 };
 
 // Writes a checked invoice under its number in the workflow's transaction: the TRANS3 header,

@@ -130,28 +130,39 @@ TEST_F(IssueVoucherDb, DiscountVatAndTheAccountsTheSaveNeeds)
     EXPECT_TRUE(v->header.DISVAL.isZero());
     EXPECT_TRUE(v->header.DISPER.isZero());
 
+    // Only the debit account is required: an empty credit account is pointed out (mNoAct on its
+    // field) and the save goes on; an account typed must be on file.
     const struct {
         const char* what;
         const char *debit, *credit;
-        const char* field; // "" saves
+        bool saves;
+        const char* field; // where mNoAct points ("" no message)
     } cases[] = {
-        {"empty debit account", "", "130002", "ACCTNO"},
-        {"unknown debit account", "209999", "130002", "ACCTNO"},
-        {"empty credit account", "200005", "", "ACCTNO2"},
-        {"unknown credit account", "200005", "139999", "ACCTNO2"},
-        {"both on file", "200005", "130002", ""},
+        {"empty debit account", "", "130002", false, "ACCTNO"},
+        {"unknown debit account", "209999", "130002", false, "ACCTNO"},
+        {"empty credit account", "200005", "", true, "ACCTNO2"},
+        {"unknown credit account", "200005", "139999", false, "ACCTNO2"},
+        {"both on file", "200005", "130002", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         v->header.ACCTNO = QString::fromLatin1(c.debit);
         v->header.ACCTNO2 = QString::fromLatin1(c.credit);
         const documents::Outcome o = v->checkSave();
-        EXPECT_EQ(o.ok, *c.field == 0);
-        if (*c.field) {
-            EXPECT_EQ(o.field, QLatin1String(c.field));
-            EXPECT_EQ(o.message, session->msg.mNoAct);
-        }
+        EXPECT_EQ(o.ok, c.saves);
+        EXPECT_EQ(o.field, QLatin1String(c.field));
+        EXPECT_EQ(o.message, *c.field ? session->msg.mNoAct : QString());
     }
+
+    // Saved without a credit account: the debit account takes the amount all the same.
+    v->header.ACCTNO = QStringLiteral("200005");
+    v->header.ACCTNO2.clear();
+    ASSERT_TRUE(v->checkSave().ok);
+    const documents::SaveResult r = save(*v);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select coalesce(ACCTNO2, '-') || ' ' || AMOUNT from TRANS2 where INVOUT = %1").arg(r.number)),
+              QStringLiteral("- 200.00"));
+    EXPECT_EQ(debit(), QStringLiteral("200.00"));
 }
 
 // Save, delete for editing and the copy taken up again: items, costs and the debit account move

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace kv;
 using test::money;
@@ -463,6 +464,141 @@ TEST_F(SalesInvoiceDb, AQuotationOrDeliveryNoteIsInvoicedOnce)
     EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS3")).toInt(), headers.toInt() + 1);
     EXPECT_EQ(*core::Qty::parse(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10003'"))),
               *core::Qty::parse(onHand) - qty("1"));
+}
+
+// A quotation or a delivery note offered the customer a discount with its prices and a name: the
+// invoice made from it carries both, the discount spread over the lines to the cent.
+TEST_F(SalesInvoiceDb, ConversionCarriesTheDocumentsDiscountAndName)
+{
+    // 511: the quoted 163.13 of 149.32 less 5 %; 512: 0.10 over three equal lines; 513: the
+    // customer's price list lowers a line (120 -> 95.5), so the discount follows at its 10 %;
+    // 611: a delivery note's discount, name, request number and party.
+    exec("insert into QUOT (QUOTNO, ACCTNO, CUSTNAME, SUBAMNT, DISPER, DISVAL, AMOUNT, VTAX, INVTOT, POSTED) values"
+         " (511, '120005', 'مؤسسة النور', 149.32, 5, 7.47, 141.85, 21.28, 163.13, 0)");
+    exec("insert into QUOTD (QUOTNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (511, 1, '10003', 2, 4, 37.33)");
+    exec("insert into QUOT (QUOTNO, ACCTNO, SUBAMNT, DISVAL, AMOUNT, VTAX, INVTOT, POSTED) values"
+         " (512, '120005', 30, 0.10, 29.90, 4.49, 34.39, 0)");
+    for (const char* line : {"1, '10003'", "2, '10005'", "3, '10002'"})
+        exec(QStringLiteral("insert into QUOTD (QUOTNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (512, %1, 2, 1, 10)")
+                 .arg(QString::fromLatin1(line)));
+    exec("insert into QUOT (QUOTNO, ACCTNO, SUBAMNT, DISVAL, AMOUNT, POSTED) values (513, '120005', 220, 22, 198, 0)");
+    exec("insert into QUOTD (QUOTNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (513, 1, '10003', 2, 5, 20)");
+    exec("insert into QUOTD (QUOTNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (513, 2, '10006', 1, 1, 120)");
+    exec("insert into QREQ (QREQNO, ACCTNO, CUSTNAME, REFNO, LOCAT, SUBAMNT, DISVAL, AMOUNT, POSTED) values"
+         " (611, '120005', 'أحمد', 'R-7', 'الفرع', 100, 15, 85, 0)");
+    exec("insert into QREQD (QREQNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (611, 1, '10003', 2, 2, 50)");
+
+    const struct {
+        const char* what;
+        bool quotation;
+        int number;
+        const char* expected; // name|DISVAL|AMOUNT|INVTOT|lines' DISVAL
+    } cases[] = {
+        {"quoted total kept", true, 511, "مؤسسة النور|7.47|141.85|163.13|7.47"},
+        {"cents to the largest remainders", true, 512, "|0.10|29.90|34.39|0.04 0.03 0.03"},
+        {"a repriced line: the rate", true, 513, "|19.55|175.95|202.34|10.00 9.55"},
+        {"delivery note", false, 611, "أحمد|15.00|85.00|97.75|15.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto inv = invoiceFor(kCash);
+        const Outcome o = c.quotation ? inv->convertFromQuotation(c.number) : inv->convertFromDeliveryNote(c.number);
+        ASSERT_TRUE(o.ok) << o.message.toStdString();
+        QStringList lineDiscounts;
+        for (const SalesLine& l : inv->lines) lineDiscounts << l.DISVAL.toString();
+        EXPECT_EQ(QStringList({inv->header.CUSTNAME, inv->header.DISVAL.toString(), inv->header.AMOUNT.toString(),
+                               inv->header.INVTOT.toString(), lineDiscounts.join(QLatin1Char(' '))})
+                      .join(QLatin1Char('|'))
+                      .toStdString(),
+                  c.expected);
+
+        // The stored invoice against its source: the lines' discounts add up to the header's,
+        // which is the source's while the lines are worth what the source's were.
+        db::Transaction tr(*session->MainDB);
+        documents::SalesInvoiceWriter w(*session, *inv);
+        const int n = reserveNumber(tr);
+        w.write(tr, n);
+        const auto text = [&](const char* sql) {
+            QString q = QString::fromUtf8(sql);
+            if (q.contains(QLatin1String("%1"))) q = q.arg(n);
+            const db::Value v = db::scalar(tr, q);
+            if (auto d = std::get_if<db::Decimal>(&v)) return d->toString().toStdString();
+            if (auto t = std::get_if<QString>(&v)) return t->trimmed().toStdString();
+            return std::string();
+        };
+        EXPECT_EQ(text("select sum(DISVAL) from TRANS3D where INVSEL = %1"), text("select DISVAL from TRANS3 where INVSEL = %1"));
+        EXPECT_EQ(text("select sum(AMOUNT) from TRANS3D where INVSEL = %1"), text("select AMOUNT from TRANS3 where INVSEL = %1"));
+        EXPECT_EQ(text("select CUSTNAME from TRANS3 where INVSEL = %1"), inv->header.CUSTNAME.toStdString());
+        if (c.number == 511) {
+            EXPECT_EQ(text("select INVTOT from TRANS3 where INVSEL = %1"), text("select INVTOT from QUOT where QUOTNO = 511"));
+        }
+        if (!c.quotation) {
+            EXPECT_EQ(text("select REFNO || '/' || LOCAT from TRANS3 where INVSEL = %1"), "R-7/الفرع");
+        }
+        tr.rollback();
+    }
+}
+
+// The lines of a quotation and of a delivery note never share an invoice: the one typed last
+// replaces the other, whose number is cleared and which the save leaves open; a number that
+// cannot be taken leaves the invoice as it was.
+TEST_F(SalesInvoiceDb, TheInvoiceIsMadeFromOneDocument)
+{
+    exec("insert into QUOT (QUOTNO, ACCTNO, CUSTNAME, POSTED) values (521, '120005', 'من العرض', 0)");
+    exec("insert into QUOTD (QUOTNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (521, 1, '10003', 2, 1, 20)");
+    exec("insert into QREQ (QREQNO, ACCTNO, CUSTNAME, REFNO, LOCAT, POSTED) values (621, '120005', 'من السند', 'R-1', 'المستودع', 0)");
+    exec("insert into QREQD (QREQNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (621, 1, '10003', 2, 3, 20)");
+    exec("insert into QREQ (QREQNO, ACCTNO, POSTED) values (622, '120005', 1)");
+    exec("insert into QREQD (QREQNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (622, 1, '10003', 2, 7, 20)");
+
+    const struct {
+        const char* what;
+        const char* typed; // "Q521 N621": the numbers typed, in order
+        const char* invoice; // QUOTNO|SALORD|name|REFNO|LOCAT|quantity of the line
+        const char* marks;   // POSTED of quotation 521 and note 621 after the save
+    } cases[] = {
+        {"quotation", "Q521", "521|0|من العرض|||1.0000", "1 0"},
+        {"quotation, then delivery note", "Q521 N621", "0|621|من السند|R-1|المستودع|3.0000", "0 1"},
+        {"delivery note, then quotation", "N621 Q521", "521|0|من العرض|||1.0000", "1 0"},
+        {"quotation, then an unknown note", "Q521 N999", "521|0|من العرض|||1.0000", "1 0"},
+        {"quotation, then a converted note", "Q521 N622", "521|0|من العرض|||1.0000", "1 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto inv = invoiceFor(kCash);
+        for (const QString& t : QString::fromLatin1(c.typed).split(QLatin1Char(' '))) {
+            const int n = t.mid(1).toInt();
+            if (t.startsWith(QLatin1Char('Q'))) inv->convertFromQuotation(n);
+            else inv->convertFromDeliveryNote(n);
+        }
+        const documents::SalesHeader& h = inv->header;
+        ASSERT_EQ(inv->lines.size(), 1);
+        EXPECT_EQ(QStringList({QString::number(h.QUOTNO), QString::number(h.SALORD), h.CUSTNAME, h.REFNO, h.LOCAT,
+                               inv->lines[0].QTYSOLD.toString()})
+                      .join(QLatin1Char('|'))
+                      .toStdString(),
+                  c.invoice);
+        EXPECT_EQ(inv->convertedQuotation(), h.QUOTNO);
+        EXPECT_EQ(inv->convertedDeliveryNote(), h.SALORD);
+
+        db::Transaction tr(*session->MainDB);
+        documents::SalesInvoiceWriter w(*session, *inv);
+        w.write(tr, reserveNumber(tr));
+        const auto posted = [&](const char* sql) {
+            const db::Value v = db::scalar(tr, QString::fromLatin1(sql));
+            const auto* i = std::get_if<std::int64_t>(&v);
+            return std::to_string(i ? *i : 0);
+        };
+        EXPECT_EQ(posted("select POSTED from QUOT where QUOTNO = 521") + ' ' + posted("select POSTED from QREQ where QREQNO = 621"),
+                  c.marks);
+        tr.rollback();
+    }
+
+    // A reference typed before is the invoice's own: a quotation, which brings none, keeps it.
+    auto inv = invoiceFor(kCash);
+    inv->header.REFNO = QStringLiteral("T-5");
+    ASSERT_TRUE(inv->convertFromQuotation(521).ok);
+    EXPECT_EQ(inv->header.REFNO, QStringLiteral("T-5"));
 }
 
 // The entry workflow's save reserves the number and commits what the writer wrote.

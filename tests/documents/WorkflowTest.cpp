@@ -571,4 +571,44 @@ TEST_F(WorkflowTest, EveryKindNamesTablesAndNumberingOfTheYearDatabase)
     }
 }
 
+// Prior and Next over missing numbers land on the nearest number on file, for every kind the
+// cycle serves: a gap never sends Prior back to the first document.
+TEST_F(WorkflowTest, EveryKindStepsOverMissingNumbers)
+{
+    for (const DocumentKind* k : documents::allKinds()) {
+        SCOPED_TRACE(k->screenClass.toStdString());
+        for (int n : {2, 3, 7, 12})
+            exec(QStringLiteral("insert into %1 (%2, TRDATE) values (%3, '2026-02-01')").arg(k->headerTable, k->numberColumn).arg(n));
+        Workflow flow(*s, *k);
+        flow.open();
+        ASSERT_TRUE(flow.view(QStringLiteral("12")).done);
+        const struct {
+            int (Workflow::*move)();
+            int expected;
+        } steps[] = {{&Workflow::prior, 7}, {&Workflow::prior, 3}, {&Workflow::prior, 2}, {&Workflow::prior, 2},
+                     {&Workflow::next, 3},  {&Workflow::next, 7},  {&Workflow::next, 12}, {&Workflow::next, 12}};
+        for (const auto& step : steps) EXPECT_EQ((flow.*step.move)(), step.expected);
+        EXPECT_EQ(k->currentNumber(*s), 12);
+    }
+}
+
+// In a year before the latest one only the kinds that keep their past years closed refuse a new
+// document with mNoChg; the others start their entry.
+TEST_F(WorkflowTest, InsertInAnEarlierYear)
+{
+    s->LastYr = QStringLiteral("2027");
+    const QStringList refused = {QStringLiteral("TQtyOutF"), QStringLiteral("TQtyReqF"), QStringLiteral("TQuotF"),
+                                 QStringLiteral("TPOrderF"), QStringLiteral("TNoticeF")};
+    for (const DocumentKind* k : documents::allKinds()) {
+        SCOPED_TRACE(k->screenClass.toStdString());
+        Workflow flow(*s, *k);
+        flow.open();
+        const documents::Reply r = flow.insert();
+        const bool closed = refused.contains(k->screenClass);
+        EXPECT_EQ(r.done, !closed);
+        EXPECT_EQ(r.message.toStdString(), (closed ? s->msg.mNoChg : QString()).toStdString());
+        EXPECT_EQ(flow.state(), closed ? documents::State::Browse : documents::State::Entry);
+    }
+}
+
 } // namespace

@@ -56,9 +56,20 @@ void ModalScript::poll()
     QTimer::singleShot(5, context_.get(), [this] { poll(); });
 
     QWidget* w = QApplication::activeModalWidget();
+    if (w && w == current_ && w->isVisible() && since_.isValid() && since_.elapsed() > kStuckMs) {
+        ADD_FAILURE() << "a modal window was left unanswered: " << w->metaObject()->className() << ' '
+                      << w->objectName().toStdString();
+        since_.invalidate();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+        return;
+    }
     if (!w || w == current_ || !w->isVisible())
         return;
     current_ = w;
+    since_.start();
     SeenModal s;
     s.className = QString::fromLatin1(w->metaObject()->className());
     s.objectName = w->objectName();

@@ -4,6 +4,7 @@
 #include "core/Rights.h"
 #include "core/Session.h"
 #include "support/TestDb.h"
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,7 +32,9 @@ struct SeenModal {
 
 // Answers the modal windows of the code under test, one handler per window, in order. A window
 // counts again when it becomes the active modal window again (after a box it opened is gone).
-// A window with no handler left is recorded and rejected.
+// A window with no handler left is recorded and rejected. A window that stays up unanswered for
+// kStuckMs (its handler did not close it) fails the test and is shut, so that no test waits for
+// ever on a box nobody answers.
 class ModalScript {
 public:
     using Handler = std::function<void(QWidget*)>;
@@ -48,6 +51,8 @@ public:
     static Handler ok();                                   // a message box's OK / Yes
     static Handler no();                                   // a message box's No
 
+    static constexpr qint64 kStuckMs = 20000;
+
 private:
     void poll();
 
@@ -55,6 +60,7 @@ private:
     std::deque<Handler> handlers_;
     std::vector<SeenModal> seen_;
     QPointer<QWidget> current_;
+    QElapsedTimer since_;
 };
 
 // Types text into the focused-or-given widget as text key events (Arabic safe).

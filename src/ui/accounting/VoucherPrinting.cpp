@@ -1,5 +1,4 @@
 #include "ui/accounting/VoucherPrinting.h"
-#include "ui/common/MessageBox.h"
 #include "ui/tools/Printing.h"
 #include <QComboBox>
 
@@ -17,12 +16,6 @@ QComboBox* voucherFormChoice(QWidget* parent, QString& index)
     return box;
 }
 
-bool printOnDefaultPrinter(QWidget* parent, const tools::Document& doc)
-{
-    const QString error = printOn(doc, QString());
-    if (error.isEmpty()) return true;
-    showError(parent, error);
-    return false;
-}
+bool printOnDefaultPrinter(QWidget* parent, const tools::Document& doc) { return printAtOnce(parent, doc); }
 
 } // namespace kv::ui

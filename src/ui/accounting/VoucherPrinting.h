@@ -13,7 +13,8 @@ namespace kv::ui {
 // mRVPFrm or mPVPFrm, kept in the last-user file); a choice is written back at once.
 QComboBox* voucherFormChoice(QWidget* parent, QString& index);
 
-// Sends `doc` to the default printer; an error is shown. False when it failed.
+// Sends `doc` to the default printer (printAtOnce: the preview where there is no printer); an
+// error is shown. False when nothing was printed.
 bool printOnDefaultPrinter(QWidget* parent, const tools::Document& doc);
 
 } // namespace kv::ui

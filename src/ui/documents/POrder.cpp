@@ -62,7 +62,7 @@ TPOrderF::TPOrderF(core::Session& session, QWidget* parent)
     g->addWidget(caption("الـتـاريـخ"), 0, 2);
     g->addWidget(DBEDate, 0, 3, Qt::AlignRight);
     g->addWidget(LblBranch, 0, 4, 1, 2);
-    g->addWidget(caption("رقـم العميـل"), 1, 0);
+    g->addWidget(caption("رقــم الـمـــورد"), 1, 0);
     g->addWidget(DBEAcctNo, 1, 1);
     g->addWidget(LblAcctName, 1, 2, 1, 2);
     g->addWidget(caption("الهـاتـف"), 1, 4);
@@ -130,6 +130,10 @@ TPOrderF::TPOrderF(core::Session& session, QWidget* parent)
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), &TPOrderF::deleteLine},
     };
     for (const auto& [key, run] : keys) addShortcuts(this, s_, {{key, [this, run = run] { (this->*run)(); }}});
+    // Enter on the supplier goes on to the first cell of the lines, as on the other document
+    // screens; the totals, the notes, the attention and the representative follow the lines.
+    QWidget* const chain[] = {DBEAcctNo, Grid, DBEDisPer, DBEDisVal, DBENotes, DBEAttn, DBLCSalRep};
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
     EnterMovesNext::install(this);
     resize(1100, 640);
     openWorkflow();
@@ -348,7 +352,7 @@ std::unique_ptr<documents::DocumentWriter> TPOrderF::voidWriter()
 void TPOrderF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
-    printOrPreview(this, documents::layoutPurchaseOrder(s_, *shown_));
+    printAtOnce(this, documents::layoutPurchaseOrder(s_, *shown_));
 }
 
 void TPOrderF::focusField(const QString& field)

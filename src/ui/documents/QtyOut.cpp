@@ -404,7 +404,7 @@ std::unique_ptr<documents::DocumentWriter> TQtyOutF::voidWriter()
 void TQtyOutF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
-    printOrPreview(this, documents::layoutIssueVoucher(s_, *shown_, showsCost_));
+    printAtOnce(this, documents::layoutIssueVoucher(s_, *shown_, showsCost_));
 }
 
 void TQtyOutF::focusField(const QString& field)
@@ -438,11 +438,9 @@ bool TQtyOutF::saveEntry()
     h.ACCTNO2 = DBEAcctNo2->text().trimmed();
     const Outcome c = voucher_->checkSave();
     showTotals(h);
-    if (!c.ok) {
-        showOutcome(this, c);
-        focusField(c.field);
-        return false;
-    }
+    showOutcome(this, c); // an empty credit account is pointed out and the question follows
+    if (!c.ok || !c.field.isEmpty()) focusField(c.field);
+    if (!c.ok) return false;
     if (!confirmDate(h.TRDATE)) return false;
     if (!askYesNo(this, s_.msg.mUSave)) return false;
     flow_.entry().number = h.INVOUT;

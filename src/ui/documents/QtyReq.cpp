@@ -390,7 +390,7 @@ void TQtyReqF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
     const bool arabic = askYesNo(this, documents::text::askArabicDescriptions());
-    printOrPreview(this, documents::layoutDeliveryNote(s_, *shown_, arabic, CBHide->isChecked()));
+    printAtOnce(this, documents::layoutDeliveryNote(s_, *shown_, arabic, CBHide->isChecked()));
 }
 
 void TQtyReqF::focusField(const QString& field)

@@ -622,12 +622,13 @@ void TQtySoldF::sourceEntered(bool quotation)
     if (!inv_ || field->isReadOnly()) return;
     const int n = field->text().trimmed().toInt();
     if (n == 0 || n == (quotation ? inv_->convertedQuotation() : inv_->convertedDeliveryNote())) return;
+    takeHeaderEdits(); // a name or reference typed so far stays unless the document brings its own
     const Outcome o = quotation ? inv_->convertFromQuotation(n) : inv_->convertFromDeliveryNote(n);
     showOutcome(o);
-    if (!o.ok) {
-        if ((quotation ? inv_->header.QUOTNO : inv_->header.SALORD) == 0) field->clear();
-        return;
-    }
+    // Both numbers as the invoice has them: the document its lines come from, or none.
+    DBEQuotNo->setText(numberText(inv_->header.QUOTNO));
+    DBESalOrd->setText(numberText(inv_->header.SALORD));
+    if (!o.ok) return;
     DBEAcctNo->setText(inv_->header.ACCTNO);
     showCustomer();
     inv_->appendLine();

@@ -376,7 +376,7 @@ std::unique_ptr<documents::DocumentWriter> TQuotF::voidWriter() { return std::ma
 void TQuotF::printDocument()
 {
     if (flow_.state() != documents::State::Browse || !shown_) return;
-    printOrPreview(this, documents::layoutQuotation(s_, *shown_, CBNote->isChecked()));
+    printAtOnce(this, documents::layoutQuotation(s_, *shown_, CBNote->isChecked()));
 }
 
 void TQuotF::focusField(const QString& field)

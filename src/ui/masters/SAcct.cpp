@@ -736,9 +736,7 @@ tools::ListReport TSAcctF::listReport() const
 void TSAcctF::printList()
 {
     try {
-        const QString error = printOn(tools::layoutList(listReport()), QString());
-        if (!error.isEmpty())
-            showError(this, error);
+        printAtOnce(this, tools::layoutList(listReport()));
     } catch (const db::DbError& e) {
         masters_ui::showDbError(this, s_, e);
     }

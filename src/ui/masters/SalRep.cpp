@@ -316,9 +316,7 @@ tools::ListReport TSalRepF::listReport() const
 
 void TSalRepF::printList()
 {
-    const QString error = printOn(tools::layoutList(listReport()), QString());
-    if (!error.isEmpty())
-        showError(this, error);
+    printAtOnce(this, tools::layoutList(listReport()));
     first();
 }
 

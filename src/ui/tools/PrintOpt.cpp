@@ -95,14 +95,14 @@ void TPrintOptF::useInstalledPrinters()
     fixedList_.reset();
 }
 
-QStringList TPrintOptF::printers() const
+QStringList TPrintOptF::printerNames() const
 {
     return fixedList_ ? *fixedList_ : QPrinterInfo::availablePrinterNames();
 }
 
 void TPrintOptF::fillPrinters()
 {
-    const QStringList names = printers();
+    const QStringList names = printerNames();
     CBPrinters->clear();
     CBPrinters->addItems(names);
     // The printer chosen last in this run, else the user's from an earlier run, else the

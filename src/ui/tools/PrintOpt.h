@@ -40,6 +40,8 @@ public:
     // The installed printers (QPrinterInfo) unless set here (tests, or a caller's own list).
     void setPrinterList(const QStringList& names);
     void useInstalledPrinters();
+    // The printers the dialog offers: the installed ones, or the list set above.
+    QStringList printerNames() const;
 
     // Shows the dialog modally: the printer list is filled again and the remembered printer
     // selected. nullopt when cancelled. `copies` is preset to `defaultCopies`; `allowCopies`
@@ -60,7 +62,6 @@ public:
 
 private:
     void fillPrinters();
-    QStringList printers() const;
 
     QString user_;
     QString remembered_;

@@ -9,8 +9,21 @@
 
 namespace kv::ui {
 
+namespace {
+
+PrintDevice& device()
+{
+    static PrintDevice d;
+    return d;
+}
+
+} // namespace
+
+void setPrintDevice(PrintDevice d) { device() = std::move(d); }
+
 QString printOn(const tools::Document& doc, const QString& printerName, int copies)
 {
+    if (device()) return device()(doc, printerName, copies);
     QPrinter printer(QPrinter::HighResolution);
     const QStringList installed = QPrinterInfo::availablePrinterNames();
     // A printer removed since the list was filled is not found: the default printer stays.
@@ -18,7 +31,7 @@ QString printOn(const tools::Document& doc, const QString& printerName, int copi
         printer.setPrinterName(printerName);
     // Without any print queue Qt falls back to writing a PDF file: that is no printer.
     if (installed.isEmpty() || !printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
-        return QStringLiteral("لا توجد طابعة متاحة");
+        return text::noPrinter();
     return tools::ReportRenderer::print(doc, printer, copies);
 }
 
@@ -39,6 +52,22 @@ bool printOrPreview(QWidget* parent, const tools::Document& doc, TPrintOptF* opt
         return false;
     }
     return true;
+}
+
+bool printAtOnce(QWidget* parent, const tools::Document& doc, TPrintOptF* options)
+{
+    TPrintOptF& opt = options ? *options : TPrintOptF::shared();
+    if (!opt.printerNames().isEmpty()) {
+        const QString err = printOn(doc, QString());
+        if (err.isEmpty())
+            return true;
+        if (err != text::noPrinter()) {
+            showError(parent, err);
+            return false;
+        }
+    }
+    // No printer to print on: the preview, from which the pages can be kept as a PDF.
+    return printOrPreview(parent, doc, &opt);
 }
 
 } // namespace kv::ui

@@ -108,3 +108,30 @@ TEST_F(IssueVoucherScreen, SaveThenDeleteForEditingAndInsertAgain)
     yes.then(ModalScript::ok());
     w.SBCancel->trigger();
 }
+
+// Only the debit account is required: an empty credit account is pointed out, the save question
+// follows and the voucher is saved without one.
+TEST_F(IssueVoucherScreen, AnEmptyCreditAccountIsPointedOutAndTheSaveGoesOn)
+{
+    ui::TQtyOutF w(*session);
+    w.SBInsert->trigger();
+    ASSERT_NE(w.voucher(), nullptr);
+    w.DBEAcctNo->setText(QStringLiteral("200006"));
+    w.debitAccountEntered();
+    w.DBEAcctNo2->clear();
+    w.creditAccountEntered();
+    w.Grid->item(0, ui::TQtyOutF::ColItem)->setText(QStringLiteral("10002"));
+    w.Grid->item(0, ui::TQtyOutF::ColQty)->setText(QStringLiteral("1"));
+    {
+        ModalScript script;
+        script.then(ModalScript::ok()).then(ModalScript::ok()); // the credit account; save?
+        w.SBPost->trigger();
+        ASSERT_EQ(script.seen().size(), 2u);
+        EXPECT_EQ(script.seen()[0].text, session->msg.mNoAct);
+        EXPECT_EQ(script.seen()[1].text, session->msg.mUSave);
+    }
+    EXPECT_EQ(w.voucher(), nullptr); // back to browsing, on the saved voucher
+    EXPECT_EQ(value(QStringLiteral("select coalesce(ACCTNO2, '-') || ' ' || ACCTNO from TRANS2 where INVOUT = %1")
+                        .arg(w.workflow().shown())),
+              QStringLiteral("- 200006"));
+}

@@ -8,10 +8,12 @@
 #include "ui/documents/QtyIn.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace kv;
 using kv::test::ModalScript;
@@ -300,4 +302,44 @@ TEST_F(PurchaseInvoiceScreen, AnOrderBecomesTheInvoicesLines)
         w.SBPost->trigger();
     }
     EXPECT_EQ(value(QStringLiteral("select POSTED from PORDER where PORDNO = %1").arg(orderNo)), QStringLiteral("1"));
+}
+
+// The order's account is a supplier's, and Enter on it goes on to the first cell of the lines:
+// what is typed next is the first line's item.
+TEST_F(PurchaseInvoiceScreen, EnterOnTheSupplierGoesToTheLines)
+{
+    ui::TPOrderF o(*session);
+    QStringList captions;
+    for (const QLabel* l : o.findChildren<QLabel*>()) captions << l->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("رقــم الـمـــورد")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("رقـم العميـل")));
+
+    o.show();
+    QApplication::setActiveWindow(&o);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&o));
+    o.SBInsert->trigger();
+    ASSERT_NE(o.order(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), o.DBEAcctNo);
+    const auto type = [](const char* keys) {
+        for (const char* k = keys; *k; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+    };
+    o.DBEAcctNo->clear();
+    type("200004");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(20); // the account is looked up once the focus has left it
+    EXPECT_EQ(o.order()->header.ACCTNO, QStringLiteral("200004"));
+    EXPECT_EQ(QApplication::focusWidget(), o.Grid);
+    EXPECT_EQ(o.Grid->currentRow(), 0);
+    EXPECT_EQ(o.Grid->currentColumn(), int(ui::TPOrderF::ColItem));
+
+    type("10003");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50); // the cell is taken after its editor's commit
+    EXPECT_TRUE(o.DBENotes->text().isEmpty());
+    ASSERT_GE(o.order()->lines.size(), 1);
+    EXPECT_EQ(o.order()->lines[0].ITEMNO, QStringLiteral("10003"));
+    EXPECT_EQ(o.Grid->item(0, ui::TPOrderF::ColItem)->text(), QStringLiteral("10003"));
+    ModalScript yes;
+    yes.then(ModalScript::ok());
+    o.SBCancel->trigger();
 }

@@ -105,3 +105,49 @@ TEST(DeliveryNoteScreen, ATypedNoteIsSavedWithItsPartyAndRequestNumber)
                                                .arg(saved)),
               QStringLiteral("المستودع R-12 36.00"));
 }
+
+// On the sales invoice a quotation and then a delivery note: the note's lines, name and request
+// number replace the quotation's, whose number is cleared; the quotation's discount comes with it.
+TEST(SalesInvoiceFromDocuments, TheNumberTypedLastIsTheInvoicesSource)
+{
+    test::uiApp();
+    const test::DataFolder folder = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto s = test::openSession(folder);
+    s->msg.load(0);
+    s->UNM = QStringLiteral("ADMIN");
+    s->vAdmin = QStringLiteral("SV");
+    s->mVatTx = 15;
+    {
+        db::Transaction tr(*s->MainDB);
+        tr.execute(QStringLiteral("update STOCK set QUNITS = 1, UPRICE = 25, ONHAND = 50 where ITEMNO = '10002'"));
+        tr.execute(QStringLiteral("update ACCT set ISACTIVE = 0, CRLIMIT2 = 0 where ACCTNO = '120005'"));
+        tr.execute(QStringLiteral("insert into QUOT (QUOTNO, ACCTNO, CUSTNAME, SUBAMNT, DISPER, DISVAL, AMOUNT, VTAX, INVTOT,"
+                                  " POSTED) values (9001, '120005', 'مؤسسة النور', 149.32, 5, 7.47, 141.85, 21.28, 163.13, 0)"));
+        tr.execute(QStringLiteral("insert into QUOTD (QUOTNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (9001, 1, '10002', 1, 4, 37.33)"));
+        tr.execute(QStringLiteral("insert into QREQ (QREQNO, ACCTNO, CUSTNAME, REFNO, POSTED) values (9001, '120005', 'أحمد', 'R-7', 0)"));
+        tr.execute(QStringLiteral("insert into QREQD (QREQNO, LNO, ITEMNO, UINDEX, QTYREQ, UPRICE) values (9001, 1, '10002', 1, 3, 25)"));
+        tr.commit();
+    }
+    ui::TQtySoldF inv(*s);
+    inv.SBInsert->trigger();
+    ASSERT_NE(inv.invoice(), nullptr);
+    inv.DBEQuotNo->setText(QStringLiteral("9001"));
+    inv.quotationEntered();
+    EXPECT_EQ(inv.DBECustName->text(), QStringLiteral("مؤسسة النور"));
+    EXPECT_EQ(inv.LblDisVal->text(), QStringLiteral("7.47"));
+    EXPECT_EQ(inv.LblInvTot->text(), QStringLiteral("163.13")); // the quoted total
+
+    inv.DBESalOrd->setText(QStringLiteral("9001"));
+    inv.deliveryNoteEntered();
+    EXPECT_TRUE(inv.DBEQuotNo->text().isEmpty());
+    EXPECT_EQ(inv.DBESalOrd->text(), QStringLiteral("9001"));
+    EXPECT_EQ(inv.DBECustName->text(), QStringLiteral("أحمد"));
+    EXPECT_EQ(inv.DBERefNo->text(), QStringLiteral("R-7"));
+    EXPECT_EQ(inv.Grid->item(0, ui::TQtySoldF::ColQty)->text(), QStringLiteral("3.0000"));
+    EXPECT_EQ(inv.LblDisVal->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(inv.invoice()->convertedQuotation(), 0);
+    EXPECT_EQ(inv.invoice()->convertedDeliveryNote(), 9001);
+    ModalScript yes;
+    yes.then(ModalScript::ok());
+    inv.SBCancel->trigger();
+}
