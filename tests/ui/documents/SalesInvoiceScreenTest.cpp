@@ -412,6 +412,14 @@ TEST_F(SalesInvoiceScreen, RefusedCellsShowTheirMessageAndKeepTheInvoice)
         EXPECT_EQ(w.Grid->currentRow(), c.rowAfter);
         EXPECT_EQ(w.workflow().state(), documents::State::Entry);
     }
+    // The refused discount stays in its cell for the user to correct; 0 takes it back quietly.
+    {
+        w.Grid->setCurrentCell(0, ui::TQtySoldF::ColDisc);
+        ModalScript script;
+        script.then(ModalScript::ok());
+        ASSERT_NO_FATAL_FAILURE(typeIntoCell(w, QStringLiteral("0")));
+        EXPECT_TRUE(script.seen().empty());
+    }
     // Line 1 kept its item and quantity (the price went up to the minimum); nothing was read as 0.
     ASSERT_NE(w.invoice(), nullptr);
     EXPECT_EQ(w.invoice()->lines[0].ITEMNO, QStringLiteral("10002"));
