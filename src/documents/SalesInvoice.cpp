@@ -1,5 +1,6 @@
 #include "documents/SalesInvoice.h"
 #include "documents/Fields.h"
+#include "core/Dates.h"
 #include "core/Session.h"
 #include "db/Batch.h"
 #include "db/Connection.h"
@@ -226,7 +227,7 @@ SalesInvoice::SalesInvoice(const core::Session& s) : s_(s)
     header.USERID = s.UNM;
     header.VATPER = s.mVatTx;
     header.TRTIME = QTime::currentTime();
-    header.TRDATE = s.isHijriYear() ? s.mcHDate : QDate::currentDate();
+    header.TRDATE = core::notBeforeYear(s.CurrYr, s.isHijriYear() ? s.mcHDate : QDate::currentDate());
 }
 
 bool SalesInvoice::isCashAccount() const
