@@ -189,6 +189,18 @@ PostResult unpostVoucher(core::Session& s, int number)
     const documents::SaveResult r = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
         const bool onFile = !std::holds_alternative<db::Null>(
             db::scalar(tr, QStringLiteral("select first 1 LNO from TRANS where TRNO = :N"), {{"N", db::toValue(number)}}));
+        if (!onFile) {
+            // No journal voucher of that number: only a posting whose voucher was deleted in the
+            // journal screen leaves stamps to clear; anything else is a number that is not there.
+            const db::Value stamped = db::scalar(tr, QStringLiteral("select first 1 1 from RECPT where POSTED = :N "
+                                                                     "union all select first 1 1 from PAID where POSTED = :N"),
+                                                 {{"N", db::toValue(number)}});
+            if (std::holds_alternative<db::Null>(stamped)) {
+                documents::SaveResult stop;
+                stop.message = s.msg.mNoDoc;
+                return stop;
+            }
+        }
         if (onFile) deleteJournalVoucher(tr, number);
         tr.execute(QStringLiteral("update RECPT set POSTED = 0 where POSTED = :N"), {{"N", db::toValue(number)}});
         tr.execute(QStringLiteral("update PAID set POSTED = 0 where POSTED = :N"), {{"N", db::toValue(number)}});

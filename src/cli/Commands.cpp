@@ -147,8 +147,9 @@ const std::vector<Command>& commands() {
          QStringLiteral(
              "Deletes journal voucher NUMBER, taking every line out of its account's totals, and\n"
              "marks the receipts and payments it posted as unposted again, in one transaction. A\n"
-             "voucher with a locked line is refused. unpost opening-stock takes purchase invoice 1\n"
-             "out of the items and deletes it, when it is the opening voucher."),
+             "voucher with a locked line is refused; a number that is no journal voucher and posted\n"
+             "no receipt or payment is refused as not found (exit status 1). unpost opening-stock\n"
+             "takes purchase invoice 1 out of the items and deletes it, when it is the opening voucher."),
          {}, true, runUnpost},
         {QStringLiteral("maintain"), QStringLiteral("[--numbers] [--stock] [--costs] [--accounts]"),
          QStringLiteral("rebuild the open year's numbers, item totals, average costs and account totals"),
