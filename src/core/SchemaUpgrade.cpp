@@ -277,6 +277,8 @@ void upgradeSystemDatabase(db::Connection& main) {
     addColumn(main, "SUSERS", "PWHASH", "Varchar(120)", 0);
     addColumn(main, "SUSERS", "PWFAILS", "Smallint", 0);
     addColumn(main, "SUSERS", "PWFAILAT", "Timestamp", 0);
+    if (!hasTable(main, "NEWYR"))
+        main.executeImmediate(QStringLiteral("CREATE TABLE NEWYR (CYEAR Smallint NOT NULL, STARTED Timestamp, CONSTRAINT PK_NEWYR PRIMARY KEY (CYEAR))"));
 }
 
 void upgradeYearDatabase(db::Connection& year) {
