@@ -236,6 +236,59 @@ PostResult postDay(core::Session& s, const DayListing& listed, int typedNumber)
     return out;
 }
 
+QList<UnpostedVoucher> unpostedVouchers(db::Transaction& tr)
+{
+    db::Query q(tr, QStringLiteral("select 1 as KIND, r.RVNO as DOCNO, r.TRDATE, r.CR as AMOUNT, r.ACCTNO, a.ACCTNAME"
+                                   " from RECPT r left join ACCT a on a.ACCTNO = r.ACCTNO"
+                                   " where coalesce(r.POSTED, 0) = 0 and r.CR > 0"
+                                   " union all select 2, p.PVNO, p.TRDATE, p.DR, p.ACCTNO2, a.ACCTNAME"
+                                   " from PAID p left join ACCT a on a.ACCTNO = p.ACCTNO2"
+                                   " where coalesce(p.POSTED, 0) = 0 and p.DR > 0"
+                                   " order by 3, 1, 2"));
+    q.execute();
+    QList<UnpostedVoucher> out;
+    while (q.next()) {
+        UnpostedVoucher v;
+        v.kind = q.integer(QStringLiteral("KIND")) == 1 ? PostingKind::Receipts : PostingKind::Payments;
+        v.number = int(q.integer(QStringLiteral("DOCNO")));
+        v.date = q.date(QStringLiteral("TRDATE"));
+        v.amount = moneyOf(q, "AMOUNT");
+        v.acctNo = q.text(QStringLiteral("ACCTNO")).trimmed();
+        v.acctName = q.text(QStringLiteral("ACCTNAME")).trimmed();
+        out.append(v);
+    }
+    return out;
+}
+
+QList<UnpostedVoucher> unpostedVouchers(const core::Session& s)
+{
+    db::Transaction tr(*s.MainDB);
+    return unpostedVouchers(tr);
+}
+
+PostAllResult postAllUnposted(core::Session& s)
+{
+    PostAllResult out;
+    // The days in order, each kind of a day once (the list is sorted by date, then kind).
+    QList<QPair<QDate, PostingKind>> days;
+    for (const UnpostedVoucher& v : unpostedVouchers(s))
+        if (days.isEmpty() || days.last() != qMakePair(v.date, v.kind)) days.append({v.date, v.kind});
+    for (const auto& [date, kind] : days) {
+        const DayListing day = listDay(s, kind, date);
+        const int count = day.unpostedCount();
+        if (count == 0) continue; // posted meanwhile at another workstation
+        const PostResult r = postDay(s, day);
+        if (!r.ok) {
+            out.ok = false;
+            out.message = date.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(": ") + r.message;
+            return out;
+        }
+        out.vouchers += count;
+        out.journal.append(r.number);
+    }
+    return out;
+}
+
 PostResult unpostVoucher(core::Session& s, int number)
 {
     PostResult out;
@@ -250,6 +303,18 @@ PostResult unpostVoucher(core::Session& s, int number)
     const documents::SaveResult r = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
         const bool onFile = !std::holds_alternative<db::Null>(
             db::scalar(tr, QStringLiteral("select first 1 LNO from TRANS where TRNO = :N"), {{"N", db::toValue(number)}}));
+        if (!onFile) {
+            // No journal voucher of that number: only a posting whose voucher was deleted in the
+            // journal screen leaves stamps to clear; anything else is a number that is not there.
+            const db::Value stamped = db::scalar(tr, QStringLiteral("select first 1 1 from RECPT where POSTED = :N "
+                                                                     "union all select first 1 1 from PAID where POSTED = :N"),
+                                                 {{"N", db::toValue(number)}});
+            if (std::holds_alternative<db::Null>(stamped)) {
+                documents::SaveResult stop;
+                stop.message = s.msg.mNoDoc;
+                return stop;
+            }
+        }
         if (onFile) deleteJournalVoucher(tr, number);
         tr.execute(QStringLiteral("update RECPT set POSTED = 0 where POSTED = :N"), {{"N", db::toValue(number)}});
         tr.execute(QStringLiteral("update PAID set POSTED = 0 where POSTED = :N"), {{"N", db::toValue(number)}});

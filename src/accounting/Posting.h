@@ -83,9 +83,34 @@ struct PostResult {
 // Sets the session's mTrNo to the voucher written.
 PostResult postDay(core::Session& s, const DayListing& listed, int typedNumber = 0);
 
+// Receipts and payments saved with an amount and not posted yet, of any day: what the accounts'
+// totals do not hold although the statements show them.
+struct UnpostedVoucher {
+    PostingKind kind = PostingKind::Receipts;
+    int number = 0;
+    QDate date;
+    core::Money amount;
+    QString acctNo, acctName; // receipts: the paying account; payments: the paying (credit) account
+};
+// By date, receipts before payments on a day, then by number.
+QList<UnpostedVoucher> unpostedVouchers(db::Transaction& tr);
+QList<UnpostedVoucher> unpostedVouchers(const core::Session& s);
+
+struct PostAllResult {
+    bool ok = true;
+    int vouchers = 0;        // receipts and payments posted
+    QList<int> journal;      // the journal vouchers written, one per kind and day
+    QString message;         // what stopped the run (the day's posting is then not written)
+};
+// Posts every day that has unposted receipts or payments, a journal voucher per kind and day,
+// oldest day first, each as postDay() does; stops at the first day that cannot be posted (the
+// days before it stay posted).
+PostAllResult postAllUnposted(core::Session& s);
+
 // Takes back the posting of journal voucher `number` (the administrator only, mAdmnP otherwise):
 // in one transaction the voucher is deleted with every line taken out of its account (when it is
-// still on file) and the receipts and payments it posted are unposted.
+// still on file) and the receipts and payments it posted are unposted. A number that is neither a
+// journal voucher nor the posting of any receipt or payment is refused (mNoDoc), changing nothing.
 PostResult unpostVoucher(core::Session& s, int number);
 
 namespace text {

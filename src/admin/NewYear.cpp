@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <stdexcept>
 
 // The earlier design registered the year and copied the template before it knew whether the
@@ -18,6 +19,15 @@
 // behind on any failure; it also kept the old year as the latest, which refused every entry
 // until a restart. Here every check comes first, the new database is filled completely under a
 // temporary name, and only then is it put in place and registered.
+//
+// Through a server the database can only be made in place, and a process that is killed runs no
+// clean-up: the note in NEWYR, written before the database is made, and the mark in the
+// database's own description, written at once after, let the next run tell its predecessor's
+// database from anybody else's. The note alone would not do (a database someone put there after
+// a run died before making its own would pass for the run's); the mark alone would leave the
+// moments while the server makes the file, when there is a file but no mark yet. The mark is
+// removed after the registration, and the note with it, so a registered year is never taken for
+// a leftover even when its YEARS row is later deleted by hand.
 
 namespace kv::admin {
 
@@ -26,14 +36,56 @@ namespace {
 // The master files carried over, in order.
 const char* const kCarried[] = {"BSSECT", "BSFILE", "MACT", "ACCT", "MSTOCK", "STOCK", "ITEMBC", "MFR", "SALREP"};
 
-bool exists(const core::Session& s, const QString& path)
+bool noted(const core::Session& s, const QString& year)
 {
-    if (s.mServer.isEmpty()) return QFileInfo::exists(path);
+    db::Transaction tr(*s.FirmDB);
+    return !std::holds_alternative<db::Null>(
+        db::scalar(tr, QStringLiteral("select 1 from NEWYR where CYEAR = :Y"), {{"Y", db::Value(std::int64_t(year.toInt()))}}));
+}
+
+enum class Found { None, Leftover, Other };
+
+// What is under the new year's name: nothing, a killed run's database, or anything else.
+Found findYearDatabase(const core::Session& s, const QString& year, const QString& path,
+                       std::unique_ptr<db::Connection>* leftover = nullptr)
+{
+    if (s.mServer.isEmpty()) return QFileInfo::exists(path) ? Found::Other : Found::None;
+    std::unique_ptr<db::Connection> c;
     try {
-        db::Connection::open(s.dbOptions(path));
-        return true;
+        c = db::Connection::open(s.dbOptions(path));
     } catch (const db::DbError&) {
-        return false;
+        return Found::None;
+    }
+    if (core::firmYears(*s.FirmDB).contains(year) || !noted(s, year)) return Found::Other;
+    QString description;
+    std::int64_t tables = 0;
+    {
+        db::Transaction tr(*c);
+        const db::Value d = db::scalar(tr, QStringLiteral("select cast(RDB$DESCRIPTION as varchar(1000)) from RDB$DATABASE"));
+        if (const auto* t = std::get_if<QString>(&d)) description = *t;
+        const db::Value n = db::scalar(tr, QStringLiteral("select count(*) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        if (const auto* i = std::get_if<std::int64_t>(&n)) tables = *i;
+        tr.commit();
+    }
+    const bool ours = description == unfinishedMark(s, year) || (description.isEmpty() && tables == 0);
+    if (!ours) return Found::Other;
+    if (leftover) *leftover = std::move(c);
+    return Found::Leftover;
+}
+
+// Drops a killed run's database. The dead process's attachment may take the server a moment to
+// let go of ("object ... is in use"); a live run's is not let go of, and the drop fails.
+void dropLeftover(std::unique_ptr<db::Connection> c, const core::Session& s, const QString& path)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            c->drop();
+            return;
+        } catch (const db::DbError&) {
+            if (attempt >= 12) throw;
+        }
+        QThread::msleep(250);
+        if (!c->isOpen()) c = db::Connection::open(s.dbOptions(path));
     }
 }
 
@@ -80,7 +132,12 @@ int copyTable(db::Transaction& from, db::Transaction& to, const QString& table)
 
 } // namespace
 
-NewYearCheck checkNewYear(const core::Session& s)
+QString unfinishedMark(const core::Session& s, const QString& year)
+{
+    return QStringLiteral("new year %1 of %2, not registered yet").arg(year, s.mIBMain);
+}
+
+NewYearCheck checkNewYear(const core::Session& s, const NewYearOptions& options)
 {
     NewYearCheck c;
     const QStringList years = core::firmYears(*s.FirmDB);
@@ -95,8 +152,14 @@ NewYearCheck checkNewYear(const core::Session& s)
         c.message = text::onTheHost();
         return c;
     }
-    if (exists(s, core::yearDatabasePath(s.mIBPath, c.newYear))) {
-        c.message = text::yearExists();
+    switch (findYearDatabase(s, c.newYear, core::yearDatabasePath(s.mIBPath, c.newYear))) {
+    case Found::None: break;
+    case Found::Leftover: c.leftover = true; break;
+    case Found::Other: c.message = text::yearExists(); return c;
+    }
+    c.unposted = accounting::unpostedVouchers(s);
+    if (!c.unposted.isEmpty() && !options.postPending) {
+        c.message = text::unposted(int(c.unposted.size()));
         return c;
     }
     {
@@ -115,12 +178,36 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
     QElapsedTimer clock;
     clock.start();
     NewYearResult r;
-    const NewYearCheck check = checkNewYear(s);
+    NewYearCheck check = checkNewYear(s, options);
     if (!check.ok) {
         r.message = check.message;
         return r;
     }
     r.year = check.newYear;
+    const auto step = [&](const QString& name, int percent) {
+        if (progress) progress(name, percent);
+    };
+    if (!check.unposted.isEmpty()) {
+        // The balances carried must hold every receipt and payment the statements show.
+        const accounting::PostAllResult posted = accounting::postAllUnposted(s);
+        r.postedVouchers = posted.vouchers;
+        r.postings = posted.journal;
+        if (!posted.ok) {
+            r.message = posted.message;
+            return r;
+        }
+        check = checkNewYear(s, {}); // one saved meanwhile at another workstation is refused
+        if (!check.ok) {
+            r.message = check.message;
+            return r;
+        }
+        try {
+            step(QStringLiteral("post"), 2);
+        } catch (const std::exception& e) {
+            r.message = QString::fromLocal8Bit(e.what());
+            return r;
+        }
+    }
     core::Startup st(s);
     const QString finalPath = st.yearDatabasePath(r.year);
     const bool local = s.mServer.isEmpty();
@@ -128,11 +215,19 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
     // is made in place (the server's files cannot be renamed from here) and dropped on failure.
     const QString workPath = local ? finalPath + QStringLiteral(".new") : finalPath;
     const QDate opening(r.year.toInt(), 1, 1);
-    const auto step = [&](const QString& name, int percent) {
-        if (progress) progress(name, percent);
-    };
+    const db::Value yearValue(std::int64_t(r.year.toInt()));
     std::unique_ptr<db::Connection> year;
     bool made = false;
+    if (check.leftover) {
+        std::unique_ptr<db::Connection> leftover;
+        try {
+            if (findYearDatabase(s, r.year, finalPath, &leftover) == Found::Leftover) dropLeftover(std::move(leftover), s, finalPath);
+        } catch (const db::DbError& e) {
+            r.message = text::yearExists() + QStringLiteral(" (") + e.text() + QLatin1Char(')');
+            r.ms = clock.elapsed();
+            return r;
+        }
+    }
     try {
         if (local) {
             QFile::remove(workPath);
@@ -144,8 +239,15 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
             if (!why.isEmpty()) throw db::DbError(QStringLiteral("cannot write %1: %2").arg(workPath, why));
             year = db::Connection::open(s.dbOptions(workPath));
         } else {
+            {
+                db::Transaction tr(*s.FirmDB);
+                tr.execute(QStringLiteral("update or insert into NEWYR (CYEAR, STARTED) values (:Y, current_timestamp) matching (CYEAR)"),
+                           {{"Y", yearValue}});
+                tr.commit();
+            }
             year = db::Connection::create(s.dbOptions(workPath));
             made = true;
+            year->executeImmediate(QStringLiteral("COMMENT ON DATABASE IS '%1'").arg(unfinishedMark(s, r.year).replace(QLatin1Char('\''), QStringLiteral("''"))));
             db::runScript(*year, db::schemaScript(QStringLiteral("year.sql")));
         }
         core::upgradeYearDatabase(*year); // a template of an earlier version gets the new tables
@@ -180,11 +282,14 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
             to.commit();
             from.commit();
         }
-        year.reset();
-        if (local && !QFile::rename(workPath, finalPath)) throw db::DbError(QStringLiteral("cannot rename %1 to %2").arg(workPath, finalPath));
+        if (local) {
+            year.reset();
+            if (!QFile::rename(workPath, finalPath)) throw db::DbError(QStringLiteral("cannot rename %1 to %2").arg(workPath, finalPath));
+        }
         {
             db::Transaction tr(*s.FirmDB);
-            tr.execute(QStringLiteral("insert into YEARS (CYEAR) values (:Y)"), {{"Y", db::Value(std::int64_t(r.year.toInt()))}});
+            tr.execute(QStringLiteral("insert into YEARS (CYEAR) values (:Y)"), {{"Y", yearValue}});
+            if (!local) tr.execute(QStringLiteral("delete from NEWYR where CYEAR = :Y"), {{"Y", yearValue}});
             step(QStringLiteral("register"), 100);
             tr.commit();
         }
@@ -207,11 +312,29 @@ NewYearResult openNewYear(core::Session& s, const NewYearOptions& options, const
         } else if (!local && made && !dropped) {
             try {
                 db::Connection::open(s.dbOptions(workPath))->drop();
+                dropped = true;
+            } catch (...) {
+            }
+        }
+        // The note goes with the database; one that stays keeps the note for the next run.
+        if (!local && made && dropped) {
+            try {
+                db::Transaction tr(*s.FirmDB);
+                tr.execute(QStringLiteral("delete from NEWYR where CYEAR = :Y"), {{"Y", yearValue}});
+                tr.commit();
             } catch (...) {
             }
         }
         r.ms = clock.elapsed();
         return r;
+    }
+    if (year) {
+        // Registered: no longer unfinished.
+        try {
+            year->executeImmediate(QStringLiteral("COMMENT ON DATABASE IS NULL"));
+        } catch (const db::DbError&) {
+        }
+        year.reset();
     }
     // Work goes on in the new year, now the latest.
     st.openYear(r.year);

@@ -157,8 +157,9 @@ const std::vector<Command>& commands() {
          QStringLiteral(
              "Deletes journal voucher NUMBER, taking every line out of its account's totals, and\n"
              "marks the receipts and payments it posted as unposted again, in one transaction. A\n"
-             "voucher with a locked line is refused. unpost opening-stock takes purchase invoice 1\n"
-             "out of the items and deletes it, when it is the opening voucher."),
+             "voucher with a locked line is refused; a number that is no journal voucher and posted\n"
+             "no receipt or payment is refused as not found (exit status 1). unpost opening-stock\n"
+             "takes purchase invoice 1 out of the items and deletes it, when it is the opening voucher."),
          {}, true, runUnpost},
         {QStringLiteral("maintain"), QStringLiteral("[--numbers] [--stock] [--costs] [--accounts]"),
          QStringLiteral("rebuild the open year's numbers, item totals, item costs and account totals"),
@@ -202,7 +203,7 @@ const std::vector<Command>& commands() {
              "every problem; exit status 1 when there is one."),
          {{QStringLiteral("verbose"), QString(), QStringLiteral("the restore's own lines on standard error")}},
          true, runRestoreCheck},
-        {QStringLiteral("new-year"), QStringLiteral("[--counted]"),
+        {QStringLiteral("new-year"), QStringLiteral("[--counted] [--post-pending]"),
          QStringLiteral("open the next fiscal year after the latest one"),
          QStringLiteral(
              "Maintains the latest year (as kvadmin maintain), then makes the next year's database\n"
@@ -210,10 +211,19 @@ const std::vector<Command>& commands() {
              "accounts, accounts, item groups, items, barcodes, manufacturers, salesmen), writes each\n"
              "account's net balance as an opening notice and each item's book quantity (the counted\n"
              "one with --counted; items never counted are named and left out) as an opening-stock\n"
-             "row, and registers the year. The new database is made completely before it is\n"
-             "registered; a failure leaves no file and no YEARS row. Refused when the year is not\n"
-             "the latest or its database exists. Prints what it did and the time taken."),
-         {{QStringLiteral("counted"), QString(), QStringLiteral("the counted quantities in place of the book ones")}},
+             "row, and registers the year. The balances are the accounts' totals, which hold a\n"
+             "receipt or payment once it is posted: while any is unposted the year is refused and\n"
+             "they are listed, changing nothing; with --post-pending they are posted first (as\n"
+             "kvadmin post, a journal voucher per kind and day), so that every account opens the\n"
+             "new year at its statement's closing balance.\n"
+             "The new database is made completely before it is registered; a failure leaves no\n"
+             "YEARS row and no file. A run that is killed leaves no YEARS row either; through a\n"
+             "server its unfinished database stays until the next new-year, which knows it by its\n"
+             "mark and removes it (a database of that name it did not make is never removed).\n"
+             "Refused when the year is not the latest or its database exists. Prints what it did,\n"
+             "the time taken, and that the opening stock is to be posted next (post opening-stock)."),
+         {{QStringLiteral("counted"), QString(), QStringLiteral("the counted quantities in place of the book ones")},
+          {QStringLiteral("post-pending"), QString(), QStringLiteral("post the unposted receipts and payments first")}},
          true, runNewYear},
         {QStringLiteral("users"), QStringLiteral("migrate-passwords"),
          QStringLiteral("store every operator's password as a hash at once"),

@@ -22,19 +22,12 @@ int runImportDocuments(const Args& args, Io& io) {
     const QByteArray text = f.readAll();
     if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
 
-    // A session as a workstation's after start-up: the year, the firm's settings, the latest
-    // document date; the administrator's rights, saving as "kvadmin".
-    Target t = openTarget(args);
-    core::Session s;
-    s.CurrYr = s.LastYr = t.year;
-    s.MainDB = t.openYear();
-    s.FirmDB = std::move(t.main);
-    core::Startup st(s);
-    st.loadFirmSettings();
-    st.computeLTrDate();
-    s.msg.load(0);
-    s.vAdmin = QStringLiteral("SV");
-    s.UNM = QStringLiteral("kvadmin");
+    // A session as a workstation's after start-up, with the server, the data folder and the
+    // login that the previous year's database is opened with (returns against last year's
+    // invoices); the latest document date; the administrator's rights, saving as "kvadmin".
+    const std::unique_ptr<core::Session> session = openAdminSession(args);
+    core::Session& s = *session;
+    core::Startup(s).computeLTrDate();
 
     QElapsedTimer clock;
     clock.start();

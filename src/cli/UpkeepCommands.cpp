@@ -2,6 +2,7 @@
 // the same functions.
 #include "admin/Backup.h"
 #include "admin/Maintenance.h"
+#include "accounting/Posting.h"
 #include "admin/NewYear.h"
 #include "cli/Commands.h"
 #include "core/Session.h"
@@ -90,13 +91,25 @@ int runRestoreCheck(const Args& args, Io& io)
 
 int runNewYear(const Args& args, Io& io)
 {
-    if (!args.positional.isEmpty()) throw usageError(QStringLiteral("usage: kvadmin new-year [--counted]"));
+    if (!args.positional.isEmpty()) throw usageError(QStringLiteral("usage: kvadmin new-year [--counted] [--post-pending]"));
     auto s = openAdminSession(args);
-    const admin::NewYearCheck check = admin::checkNewYear(*s);
+    admin::NewYearOptions o;
+    o.counted = args.has(QStringLiteral("counted"));
+    o.postPending = args.has(QStringLiteral("post-pending"));
+    const admin::NewYearCheck check = admin::checkNewYear(*s, o);
     if (!check.ok) {
         io.err << "kvadmin: " << check.message << '\n';
+        if (!check.unposted.isEmpty() && !o.postPending) {
+            for (const accounting::UnpostedVoucher& v : check.unposted)
+                io.err << "  " << (v.kind == accounting::PostingKind::Receipts ? "receipt " : "payment ") << v.number << " of "
+                       << v.date.toString(Qt::ISODate) << ": " << v.amount.toString() << ", account " << v.acctNo
+                       << (v.acctName.isEmpty() ? QString() : QLatin1Char(' ') + v.acctName) << '\n';
+            io.err << "kvadmin: nothing was changed; post them first (kvadmin post receipts|payments --date DATE), "
+                      "or let new-year post them with --post-pending\n";
+        }
         return 1;
     }
+    if (check.leftover) io.err << "kvadmin: the database of " << check.newYear << " is left from a run that did not finish; it is made again\n";
     if (!check.warning.isEmpty()) io.err << "kvadmin: " << check.warning << " (no sales invoice from December on)\n";
     // The year that ends is maintained first, as the screen does.
     try {
@@ -108,9 +121,13 @@ int runNewYear(const Args& args, Io& io)
         io.err << "kvadmin: another workstation is saving; nothing was changed. " << admin::text::closeOthers() << '\n';
         return 1;
     }
-    admin::NewYearOptions o;
-    o.counted = args.has(QStringLiteral("counted"));
     const admin::NewYearResult r = admin::openNewYear(*s, o);
+    if (r.postedVouchers > 0) {
+        QStringList numbers;
+        for (int n : r.postings) numbers << QString::number(n);
+        io.out << "posted " << r.postedVouchers << " receipts and payments as journal vouchers " << numbers.join(QStringLiteral(", "))
+               << '\n';
+    }
     if (!r.ok) {
         io.err << "kvadmin: the year was not opened: " << r.message << '\n';
         return 1;
@@ -121,6 +138,7 @@ int runNewYear(const Args& args, Io& io)
     if (!r.neverCounted.isEmpty())
         io.err << "kvadmin: " << r.neverCounted.size() << " items with stock were never counted and have no opening row: "
                << r.neverCounted.mid(0, 20).join(QStringLiteral(", ")) << (r.neverCounted.size() > 20 ? ", ..." : "") << '\n';
+    if (r.openingRows > 0) io.out << "next: kvadmin post opening-stock (the opening stock as purchase invoice 1 of " << r.year << ")\n";
     return 0;
 }
 

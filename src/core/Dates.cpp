@@ -111,13 +111,23 @@ DefaultDates defaultReportDates(const QString& CurrYr, const QString& LastYr, co
     const QString year = CurrYr.trimmed();
     auto dayOfYear = [&year](const char* dayMonth) { return parseDate(QString(QLatin1String(dayMonth) + year)); };
     const bool olderYear = LastYr != CurrYr;
+    const QDate last = dayOfYear(y <= 1900 ? "30/12/" : "31/12/");
     DefaultDates r;
     r.date1 = dayOfYear("01/01/");
-    if (y <= 1900)
-        r.date2 = olderYear ? dayOfYear("30/12/") : mcHDate;
-    else
-        r.date2 = olderYear ? dayOfYear("31/12/") : today;
+    r.date2 = olderYear ? last : y <= 1900 ? mcHDate : today;
+    // A year opened ahead of time (in December) or still open after its end: the period stays
+    // inside it, never ending before it begins.
+    if (r.date2.isValid() && r.date2 < r.date1) r.date2 = r.date1;
+    if (r.date2.isValid() && last.isValid() && r.date2 > last) r.date2 = last;
     return r;
+}
+
+QDate notBeforeYear(const QString& CurrYr, const QDate& day)
+{
+    const int y = yearNumber(CurrYr);
+    if (y < 0 || !day.isValid()) return day;
+    const QDate first = parseDate(QString(QStringLiteral("01/01/") + CurrYr.trimmed()));
+    return first.isValid() && day < first ? first : day;
 }
 
 } // namespace kv::core

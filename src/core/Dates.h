@@ -38,9 +38,16 @@ struct DefaultDates {
 };
 // DATE1 is 01/01 of CurrYr. DATE2 is the year's last day when an older year is open
 // ("30/12/yyyy" for a Hijri year, "31/12/yyyy" otherwise) and, in the latest year, the confirmed
-// Hijri date (Hijri) or today (Gregorian). This rule counts years up to and including 1900 as
-// Hijri. A non-numeric CurrYr gives invalid dates.
+// Hijri date (Hijri) or today (Gregorian), kept inside the year: its first day when that date
+// comes before it (a year opened in December), its last day when after. This rule counts years up
+// to and including 1900 as Hijri. A non-numeric CurrYr gives invalid dates.
 DefaultDates defaultReportDates(const QString& CurrYr, const QString& LastYr, const QDate& today,
                                 const QDate& mcHDate);
+
+// The date a new document or screen starts with, kept inside the open year: the year's first day
+// when `day` (today, or the confirmed Hijri date) comes before it, as when the next year was
+// opened in December; otherwise `day`. A later day is kept: a document dated after the year is
+// refused at its save, which tells the user that the next year is still to be opened.
+QDate notBeforeYear(const QString& CurrYr, const QDate& day);
 
 } // namespace kv::core

@@ -302,6 +302,8 @@ void upgradeSystemDatabase(db::Connection& main) {
         main.executeImmediate(templateStatement(QStringLiteral("INDEX IX_EINVDOC_STATUS"), "system.sql"));
     }
     if (!hasTable(main, "UPKEEP")) main.executeImmediate(templateStatement(QStringLiteral("TABLE UPKEEP"), "system.sql"));
+    if (!hasTable(main, "NEWYR"))
+        main.executeImmediate(QStringLiteral("CREATE TABLE NEWYR (CYEAR Smallint NOT NULL, STARTED Timestamp, CONSTRAINT PK_NEWYR PRIMARY KEY (CYEAR))"));
 }
 
 void upgradeYearDatabase(db::Connection& year) {

@@ -15,7 +15,7 @@ namespace kv::core {
 void upgradeYearDatabase(db::Connection& year);
 
 // Adds what an older system database lacks: the operators' password hash and failed-login
-// columns of SUSERS (PWHASH, PWFAILS, PWFAILAT).
+// columns of SUSERS (PWHASH, PWFAILS, PWFAILAT); the table NEWYR of the new years under way.
 void upgradeSystemDatabase(db::Connection& main);
 
 // The items' monthly figures (ITEMMON, year.sql) rebuilt from the line tables, and their yearly

@@ -25,11 +25,11 @@ int GetLastTrNo(Session& s) {
 }
 
 QDate defaultDocumentDate(Session& s) {
-    if (s.isHijriYear()) return s.mcHDate;
+    if (s.isHijriYear()) return notBeforeYear(s.CurrYr, s.mcHDate);
     Transaction tr(*s.MainDB);
     Query q(tr, QStringLiteral("execute procedure SPCDATE"));
     q.execute();
-    return q.next() ? q.date(q.columnName(0)) : QDate::currentDate();
+    return notBeforeYear(s.CurrYr, q.next() ? q.date(q.columnName(0)) : QDate::currentDate());
 }
 
 } // namespace kv::core

@@ -16,7 +16,8 @@ DefaultDates SetDefDates(Session& s, const QDate& today = QDate::currentDate());
 int GetLastTrNo(Session& s);
 
 // The date a new document starts with: the confirmed Hijri date in a Hijri year, otherwise the
-// server's date (SPCDATE).
+// server's date (SPCDATE); the open year's first day when that comes before the year (a year
+// opened in December: notBeforeYear()).
 QDate defaultDocumentDate(Session& s);
 
 } // namespace kv::core

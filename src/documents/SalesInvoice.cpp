@@ -2,6 +2,7 @@
 #include "documents/EInvoicing.h"
 #include "documents/Discount.h"
 #include "documents/Fields.h"
+#include "core/Dates.h"
 #include "core/Session.h"
 #include "db/Batch.h"
 #include "db/Connection.h"
@@ -243,7 +244,7 @@ SalesInvoice::SalesInvoice(const core::Session& s) : s_(s)
     header.USERID = s.UNM;
     header.VATPER = s.mVatTx;
     header.TRTIME = QTime::currentTime();
-    header.TRDATE = s.isHijriYear() ? s.mcHDate : QDate::currentDate();
+    header.TRDATE = core::notBeforeYear(s.CurrYr, s.isHijriYear() ? s.mcHDate : QDate::currentDate());
     signs_ = signsDocuments(s);
 }
 

@@ -1,4 +1,5 @@
 #include "documents/StockCount.h"
+#include "core/Dates.h"
 #include "core/Session.h"
 #include "documents/PurchaseInvoice.h" // text::badQuantity
 #include "db/Connection.h"
@@ -22,7 +23,10 @@ std::optional<Money> amountOf(const QString& text)
     return Money::parse(t);
 }
 
-QDate countDate(const core::Session& s) { return s.isHijriYear() && s.mcHDate.isValid() ? s.mcHDate : QDate::currentDate(); }
+QDate countDate(const core::Session& s)
+{
+    return core::notBeforeYear(s.CurrYr, s.isHijriYear() && s.mcHDate.isValid() ? s.mcHDate : QDate::currentDate());
+}
 
 } // namespace
 

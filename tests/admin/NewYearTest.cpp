@@ -3,17 +3,22 @@
 // the unit split, the year's figures agreeing with their rules, and the switch; the refusals; and
 // a failure half way that leaves no file, no YEARS row and the old year open.
 #include "admin/NewYear.h"
+#include "accounting/Posting.h"
 #include "documents/OpeningStock.h"
 #include "core/Session.h"
 #include "db/Connection.h"
 #include "masters/AccountTotals.h"
 #include "masters/StockRules.h"
 #include "core/Startup.h"
+#include "reports/Catalogue.h"
+#include "reports/Runner.h"
 #include "support/ServerFirm.h"
 #include "support/TestDb.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -34,6 +39,51 @@ protected:
     }
     QString firm(const char* sql) { return test::scalarText(*session->FirmDB, QString::fromUtf8(sql)); }
 };
+
+// Account number -> net balance (debit positive) "0.00" of a query's two columns; accounts at 0
+// left out.
+QMap<QString, QString> netBalances(db::Connection& c, const QString& sql)
+{
+    db::Transaction tr(c);
+    db::Query q(tr, QStringLiteral("select trim(A) as A, cast(sum(N) as numeric(18,2)) as N from (%1) where A is not null "
+                                   "group by trim(A) having sum(N) <> 0").arg(sql));
+    q.execute();
+    QMap<QString, QString> out;
+    while (q.next()) out.insert(q.text(QStringLiteral("A")), q.decimal(QStringLiteral("N"), 2).toString());
+    return out;
+}
+
+// What every account's balance is by its documents, each receipt and payment counted itself
+// (posted or not), a journal voucher only when it posted none of them: independent of the
+// running totals and of the posting.
+const char* const kBalanceByDocuments =
+    "select ACCTNO as A, coalesce(INVTOT, 0) as N from TRANS3 "
+    "union all select ACCTNO, coalesce(AMOUNT, 0) from TRANS2 "
+    "union all select ACCTNO, -coalesce(INVTOT, 0) from TRANS1 "
+    "union all select ACCTNO, -coalesce(INVTOT, 0) from TRANS4 "
+    "union all select ACCTNO, coalesce(DR, 0) - coalesce(CR, 0) from NOTICE "
+    "union all select ACCTNO, -CR from RECPT where CR > 0 "
+    "union all select ACCTNO2, CR from RECPT where CR > 0 "
+    "union all select d.ACCTNO, d.DR from PAIDD d join PAID p on p.PVNO = d.PVNO where p.DR > 0 "
+    "union all select ACCTNO2, -DR from PAID where DR > 0 "
+    "union all select t.ACCTNO, coalesce(t.DR, 0) - coalesce(t.CR, 0) from TRANS t "
+    "where not exists (select 1 from RECPT r where r.POSTED = t.TRNO) and not exists (select 1 from PAID p where p.POSTED = t.TRNO)";
+
+// The closing balance of an account's comprehensive statement over the whole year, debit positive.
+QString statementClosing(const core::Session& s, const QString& account, int year)
+{
+    reports::Parameters p;
+    p.ACCTNO1 = account;
+    p.DATE1 = QDate(year, 1, 1);
+    p.DATE2 = QDate(year, 12, 31);
+    const reports::ReportResult r = reports::runReport(s, *reports::findReport(QStringLiteral("TAcRep0F")), p);
+    QString dr, cr;
+    for (const auto& [caption, value] : r.figures) {
+        if (caption == QStringLiteral("رصـيـد مديـن")) dr = value;
+        if (caption == QStringLiteral("رصـيـد دائـن")) cr = value;
+    }
+    return dr != QLatin1String("0.00") ? dr : cr == QLatin1String("0.00") ? cr : QLatin1Char('-') + cr;
+}
 
 } // namespace
 
@@ -159,4 +209,187 @@ TEST(NewYearOnAServer, MadeOrDropped)
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(s.CurrYr, QStringLiteral("2027"));
     EXPECT_EQ(test::scalarText(*s.MainDB, QStringLiteral("select count(*) from OPENSTK")), QString::number(r.openingRows));
+}
+
+// A receipt and a payment saved in the last days of the year and never posted: the statements
+// show them, the accounts' totals do not. The year is refused while they are unposted, nothing
+// changing; posting them first, every account opens the new year at its statement's closing
+// balance, and at the balance its documents give.
+TEST_F(NewYear, UnpostedReceiptsAndPaymentsArePostedBeforeTheBalancesAreCarried)
+{
+    {
+        db::Transaction tr(*session->MainDB); // the fixture's balances, off their documents, as they were
+        masters::rebuildAccountTotals(tr);
+        tr.commit();
+    }
+    // One receipt of the year posted already, to be left as it is.
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values "
+         "(9001, '2026-06-01', '120003', '110001', 200, 'دفعة', 'نقدية', 0)");
+    ASSERT_TRUE(accounting::postDay(*session, accounting::listDay(*session, accounting::PostingKind::Receipts, QDate(2026, 6, 1))).ok);
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values "
+         "(9002, '2026-12-30', '120004', '110001', 1500.50, 'دفعة', 'نقدية', 0)");
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values "
+         "(9003, '2026-12-31', '120005', '110002', 75.25, 'تحويل', 'بنك', 0)");
+    exec("insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (9001, '2026-12-31', '110001', 300, 'مصروفات', 0)");
+    exec("insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR) values (9001, 1, '610001', 120, 'نقل')");
+    exec("insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR) values (9001, 2, '200002', 180, 'دفعة مورد')");
+    // A cancelled voucher (amount 0) is nothing to post.
+    exec("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, POSTED) values (9004, '2026-12-31', '120006', '110001', 0, 0)");
+
+    const QMap<QString, QString> byDocuments = netBalances(*session->MainDB, QString::fromLatin1(kBalanceByDocuments));
+    QMap<QString, QString> statements; // every account no receipt or payment is received into or paid from
+    QStringList accounts;
+    {
+        db::Transaction tr(*session->MainDB);
+        db::Query q(tr, QStringLiteral("select trim(ACCTNO) as A from ACCT where ACCTNO not in (select ACCTNO2 from RECPT) "
+                                       "and ACCTNO not in (select ACCTNO2 from PAID) order by ACCTNO"));
+        q.execute();
+        while (q.next()) accounts << q.text(QStringLiteral("A"));
+    }
+    for (const QString& a : accounts) statements.insert(a, statementClosing(*session, a, 2026));
+    ASSERT_GT(statements.size(), 20);
+    EXPECT_EQ(statements.value(QStringLiteral("120004")).toStdString(), byDocuments.value(QStringLiteral("120004")).toStdString());
+
+    // Refused, naming what is unposted, changing nothing.
+    const admin::NewYearCheck check = admin::checkNewYear(*session);
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.message, QStringLiteral("توجد سندات قبض وصرف غير مرحلة (3). يجب ترحيلها قبل فتح السنة الجديدة"));
+    QStringList listed;
+    for (const accounting::UnpostedVoucher& v : check.unposted)
+        listed << QStringLiteral("%1 %2 %3 %4 %5").arg(v.kind == accounting::PostingKind::Receipts ? "R" : "P").arg(v.number)
+                      .arg(v.date.toString(Qt::ISODate), v.amount.toString(), v.acctNo);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("R 9002 2026-12-30 1500.50 120004"), QStringLiteral("R 9003 2026-12-31 75.25 120005"),
+                                   QStringLiteral("P 9001 2026-12-31 300.00 110001")}));
+    const admin::NewYearResult refused = admin::openNewYear(*session, {});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, check.message);
+    EXPECT_EQ(firm("select count(*) from YEARS"), QStringLiteral("1"));
+    EXPECT_TRUE(QDir(folder_->dir).entryList({QStringLiteral("AC2027*")}).isEmpty());
+    EXPECT_EQ(value("select count(*) from RECPT where POSTED = 0 and CR > 0"), QStringLiteral("2"));
+
+    admin::NewYearOptions o;
+    o.postPending = true;
+    EXPECT_TRUE(admin::checkNewYear(*session, o).ok);
+    std::vector<QString> steps;
+    const admin::NewYearResult r = admin::openNewYear(*session, o, [&](const QString& step, int) { steps.push_back(step); });
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(steps.front(), QStringLiteral("post"));
+    EXPECT_EQ(r.postedVouchers, 3);
+    EXPECT_EQ(r.postings.size(), 3); // receipts of the 30th, receipts and payments of the 31st
+    EXPECT_EQ(session->CurrYr, QStringLiteral("2027"));
+
+    // The old year: everything posted, by one voucher per kind and day, the totals by the rule.
+    {
+        auto old = db::Connection::open({QString(), folder_->yearDb(), {}, {}});
+        EXPECT_EQ(test::scalarText(*old, QStringLiteral("select count(*) from RECPT where POSTED = 0 and CR > 0")), QStringLiteral("0"));
+        EXPECT_EQ(test::scalarText(*old, QStringLiteral("select count(*) from PAID where POSTED = 0 and DR > 0")), QStringLiteral("0"));
+        EXPECT_EQ(test::scalarText(*old, QStringLiteral("select POSTED from RECPT where RVNO = 9004")), QStringLiteral("0"));
+        db::Transaction tr(*old);
+        EXPECT_TRUE(masters::accountsOffTheRule(tr).isEmpty());
+    }
+    // Every account opens at its statement's closing balance and at what its documents give.
+    const QMap<QString, QString> opening =
+        netBalances(*session->MainDB, QStringLiteral("select ACCTNO as A, DR - CR as N from NOTICE"));
+    for (const QString& a : opening.keys() + byDocuments.keys())
+        EXPECT_EQ(opening.value(a).toStdString(), byDocuments.value(a).toStdString()) << a.toStdString();
+    for (const QString& a : accounts)
+        EXPECT_EQ(opening.value(a, QStringLiteral("0.00")).toStdString(), statements.value(a).toStdString()) << a.toStdString();
+    // The customer of the receipt of 1,500.50 that was left unposted.
+    EXPECT_EQ(opening.value(QStringLiteral("120004")).toStdString(), statements.value(QStringLiteral("120004")).toStdString());
+}
+
+// Through a server a run killed at any step leaves its database behind, unregistered; the next
+// run knows it as its own and makes the year again. Each round opens the year after the last.
+TEST(NewYearOnAServer, ARunKilledHalfWayIsMadeAgainByTheNext)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = test::serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    for (const char* step : {"create", "ACCT", "register"}) {
+        SCOPED_TRACE(step);
+        const QString year = QString::number(s.CurrYr.toInt() + 1);
+        const QString path = core::Startup(s).yearDatabasePath(year);
+        QProcess client;
+        client.start(QStringLiteral(KV_NEWYEAR_CLIENT_PATH), {s.mServer, firm->mainDb, QString::fromLatin1(step)});
+        ASSERT_TRUE(client.waitForStarted());
+        QByteArray out;
+        while (!out.contains(step) && client.waitForReadyRead(60000)) out += client.readAllStandardOutput();
+        ASSERT_TRUE(out.contains(step)) << client.readAllStandardError().toStdString();
+        client.kill(); // SIGKILL: no clean-up runs
+        client.waitForFinished();
+        EXPECT_NO_THROW(db::Connection::open({s.mServer, path, {}, {}})) << "the killed run's database is there";
+        EXPECT_FALSE(core::firmYears(*s.FirmDB).contains(year));
+
+        const admin::NewYearCheck c = admin::checkNewYear(s);
+        EXPECT_TRUE(c.ok) << c.message.toStdString();
+        EXPECT_TRUE(c.leftover);
+        const admin::NewYearResult r = admin::openNewYear(s, {});
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(s.CurrYr, year);
+        EXPECT_TRUE(core::firmYears(*s.FirmDB).contains(year));
+        EXPECT_EQ(test::scalarText(*s.MainDB, QStringLiteral("select count(*) from NOTICE")), QString::number(r.notices));
+        EXPECT_EQ(test::scalarText(*s.MainDB, QStringLiteral("select count(*) from OPENSTK")), QString::number(r.openingRows));
+        // Registered: no longer noted nor marked, so never taken for a leftover.
+        EXPECT_EQ(test::scalarText(*s.FirmDB, QStringLiteral("select count(*) from NEWYR")), QStringLiteral("0"));
+        EXPECT_EQ(test::scalarText(*s.MainDB, QStringLiteral("select cast(RDB$DESCRIPTION as varchar(200)) from RDB$DATABASE")), QString());
+    }
+}
+
+// A database under the new year's name is removed only when a run of this firm noted the year and
+// the database carries that run's mark, or is still without a table as the server makes it;
+// anything else is refused and left as it is.
+TEST(NewYearOnAServer, LeavesAloneADatabaseItDidNotMake)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = test::serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    core::Session& s = *firm->s;
+    struct Case {
+        const char* what;
+        bool noted, marked, table, removed;
+    };
+    const Case cases[] = {
+        {"somebody's empty database", false, false, false, false},
+        {"somebody's year", false, false, true, false},
+        {"marked, but no run noted the year", false, true, true, false},
+        {"noted, but a database with tables and no mark", true, false, true, false},
+        {"noted, and killed while the server made it", true, false, false, true},
+        {"noted and marked", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString year = QString::number(s.CurrYr.toInt() + 1);
+        const QString path = core::Startup(s).yearDatabasePath(year);
+        {
+            auto db = db::Connection::create({s.mServer, path, {}, {}});
+            if (c.marked) db->executeImmediate(QStringLiteral("COMMENT ON DATABASE IS '%1'").arg(admin::unfinishedMark(s, year)));
+            if (c.table) db->executeImmediate(QStringLiteral("CREATE TABLE KEEPME (N INTEGER)"));
+        }
+        if (c.noted) {
+            db::Transaction tr(*s.FirmDB);
+            tr.execute(QStringLiteral("insert into NEWYR (CYEAR) values (:Y)"), {{"Y", db::Value(std::int64_t(year.toInt()))}});
+            tr.commit();
+        }
+        const admin::NewYearResult r = admin::openNewYear(s, {});
+        EXPECT_EQ(r.ok, c.removed) << r.message.toStdString();
+        if (c.removed) {
+            EXPECT_EQ(s.CurrYr, year);
+            EXPECT_EQ(test::scalarText(*s.MainDB, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'KEEPME'")),
+                      QStringLiteral("0"));
+            continue;
+        }
+        EXPECT_EQ(r.message, QStringLiteral("New Year Db already exists."));
+        EXPECT_FALSE(core::firmYears(*s.FirmDB).contains(year));
+        auto kept = db::Connection::open({s.mServer, path, {}, {}});
+        if (c.table) {
+            EXPECT_EQ(test::scalarText(*kept, QStringLiteral("select count(*) from KEEPME")), QStringLiteral("0"));
+        }
+        kept->drop();
+        db::Transaction tr(*s.FirmDB);
+        tr.execute(QStringLiteral("delete from NEWYR"));
+        tr.commit();
+    }
 }

@@ -1,6 +1,7 @@
 // kvadmin import documents: a file with a bad row saves nothing and names the row; a good file's
 // documents are the same rows, stock and balances as the same documents saved on their screens.
 #include "KvadminRun.h"
+#include "admin/NewYear.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
@@ -9,6 +10,7 @@
 #include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
+#include "support/ServerFirm.h"
 #include "support/TestDb.h"
 #include <QFile>
 #include <QProcess>
@@ -308,4 +310,65 @@ TEST(DocumentImport, ReturnsComeBackOntoTheirInvoiceLines)
     EXPECT_EQ(value(QStringLiteral("select sum(INVTOT) from TRANS4 where INVSEL = 9001")), QStringLiteral("92.00"));
     EXPECT_EQ(value(QStringLiteral("select CR from ACCT where ACCTNO = '120004'")), QStringLiteral("92.00"));
     EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10002'")), QStringLiteral("14.00"));
+}
+
+// A return against last year's invoice (PREVYR T) opens the previous year as the program does:
+// through the firm's server and data folder, whatever folder kvadmin is started in.
+TEST(DocumentImport, ReturnsAgainstLastYearsInvoiceFromAnyFolder)
+{
+    const QString lastYear = QString::number(QDate::currentDate().year() - 1);
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "through the server" : "embedded");
+        // Last year's firm with its invoices, then this year opened after it.
+        std::optional<test::DataFolder> local;
+        std::unique_ptr<test::ServerFirm> remote;
+        std::unique_ptr<core::Session> own;
+        QStringList where;
+        if (onServer) {
+            const auto srv = test::server();
+            if (!srv) {
+                std::printf("no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR): the server half is skipped\n");
+                continue;
+            }
+            remote = test::serverFirm(*srv, lastYear);
+            ASSERT_TRUE(remote);
+            where = QStringList{QStringLiteral("--data"), remote->s->mIBPath, QStringLiteral("--server"), srv->host};
+        } else {
+            local = test::makeDataFolder(lastYear, true);
+            own = test::openSession(*local);
+            where = QStringList{QStringLiteral("--data"), local->dir};
+        }
+        core::Session& s = onServer ? *remote->s : *own;
+        const QString invoice = test::scalarText(*s.MainDB, QStringLiteral("select min(d.INVSEL) from TRANS3D d join TRANS3 h on h.INVSEL = d.INVSEL "
+                                                                            "where d.LNO = 1 and h.AMOUNT > 0 and d.QTYSOLD > coalesce(d.QTYRET, 0)"));
+        ASSERT_FALSE(invoice.isEmpty());
+        const auto returned = [&](db::Connection& lastYearDb) {
+            return test::scalarText(lastYearDb, QStringLiteral("select QTYRET from TRANS3D where LNO = 1 and INVSEL = ") + invoice);
+        };
+        const QString before = returned(*s.MainDB);
+        const admin::NewYearResult opened = admin::openNewYear(s, {});
+        ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+        {
+            db::Transaction tr(*s.FirmDB);
+            tr.execute(QStringLiteral("update FIRM set QRETINV = 'T', DQRET = 'T'"));
+            tr.commit();
+        }
+        const QString lastYearDb = core::Startup(s).yearDatabasePath(lastYear);
+        const QString thisYearDb = core::Startup(s).yearDatabasePath(opened.year);
+        const QString server = s.mServer;
+        own.reset(); // the embedded engine lets one process at a time have a database
+
+        QTemporaryDir elsewhere; // neither the data folder nor the build folder
+        const QString file = writeFile(elsewhere, QStringLiteral("returns.csv"),
+                                       QStringLiteral("DOC,PREVYR,INVSEL,LNO,QTYRET\nR1,T,%1,1,1\n").arg(invoice));
+        const Ran r = test::runKvadmin(QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("return"), file} + where,
+                                       QProcessEnvironment::systemEnvironment(),
+                                       [&](QProcess& p) { p.setWorkingDirectory(elsewhere.path()); });
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        auto last = db::Connection::open({server, lastYearDb, {}, {}});
+        EXPECT_EQ(returned(*last).toDouble(), before.toDouble() + 1);
+        last.reset();
+        auto year = db::Connection::open({server, thisYearDb, {}, {}});
+        EXPECT_EQ(test::scalarText(*year, QStringLiteral("select PREVYR || ' ' || INVSEL from TRANS4")), QStringLiteral("T ") + invoice);
+    }
 }

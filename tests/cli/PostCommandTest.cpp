@@ -151,3 +151,39 @@ TEST(PostCommand, OpeningStock)
     EXPECT_EQ(value(QStringLiteral("select first 1 ONHAND from STOCK order by ITEMNO")), before);
     EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS1 where INVIN = 1")), QStringLiteral("0"));
 }
+
+// unpost of a number that posted nothing and is no journal voucher says so and fails, changing
+// nothing; a posting whose journal voucher was deleted meanwhile still has its stamps cleared.
+TEST(PostCommand, UnpostOfAMissingVoucher)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, POSTED) values"
+                                  " (901, '2026-04-02', '120004', '110001', 75.5, 41)")); // voucher 41 deleted in the journal
+        tr.commit();
+    }
+    const auto value = [&](const QString& sql) {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        return test::scalarText(*year, sql);
+    };
+    const QString totals = value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT"));
+    const struct {
+        const char* number;
+        int status;
+        const char* said;
+        const char* posted; // RECPT 901 afterwards
+    } cases[] = {
+        {"987654", 1, "رقم المعاملة غير موجود", "41"},
+        {"41", 0, "journal voucher 41 taken back", "0"},
+        {"41", 1, "رقم المعاملة غير موجود", "0"}, // nothing of it is left
+    };
+    for (const auto& c : cases) {
+        const test::Ran r = test::runKvadmin({QStringLiteral("unpost"), QString::fromLatin1(c.number), QStringLiteral("--data"), f.dir});
+        EXPECT_EQ(r.status, c.status) << c.number << ": " << r.err.toStdString();
+        EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.said))) << c.number << ": " << (r.out + r.err).toStdString();
+        EXPECT_EQ(value(QStringLiteral("select POSTED from RECPT where RVNO = 901")), QString::fromLatin1(c.posted)) << c.number;
+    }
+    EXPECT_EQ(value(QStringLiteral("select sum(DR) || '/' || sum(CR) from ACCT")), totals);
+}

@@ -92,6 +92,50 @@ TEST(NewYearCommand, OpensTheNextYear)
     EXPECT_TRUE(old.err.contains(QStringLiteral("يجب الانتقال إلى السنة الأخيرة أولا"))) << old.err.toStdString();
 }
 
+// Unposted receipts and payments: new-year refuses and names them, changing nothing; with
+// --post-pending it posts them and opens the year, whose opening balances then hold them.
+TEST(NewYearCommand, PostsWhatIsUnpostedOnlyWhenAsked)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const QStringList db{QStringLiteral("--data"), f.dir};
+    const auto value = [&](const QString& path, const QString& sql) {
+        auto c = db::Connection::open({QString(), path, {}, {}});
+        return test::scalarText(*c, sql);
+    };
+    {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("insert into RECPT (RVNO, TRDATE, ACCTNO, ACCTNO2, CR, DESCR, DESC2, POSTED) values"
+                                  " (9007, '2026-12-30', '120004', '110001', 1500.50, 'دفعة', 'نقدية', 0)"));
+        tr.execute(QStringLiteral("insert into PAID (PVNO, TRDATE, ACCTNO2, DR, DESC2, POSTED) values (9008, '2026-12-31', '110001', 40, 'نقل', 0)"));
+        tr.execute(QStringLiteral("insert into PAIDD (PVNO, LNO, ACCTNO, DR, DESCR) values (9008, 1, '610001', 40, 'نقل')"));
+        tr.commit();
+    }
+    const QString balance = value(f.yearDb(), QStringLiteral("select DR - CR from ACCT where ACCTNO = '120004'"));
+
+    const test::Ran refused = test::runKvadmin(QStringList{QStringLiteral("new-year")} + db);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("توجد سندات قبض وصرف غير مرحلة (2)"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("receipt 9007 of 2026-12-30: 1500.50, account 120004"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("payment 9008 of 2026-12-31: 40.00, account 110001"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--post-pending"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.out.contains(QStringLiteral("maintained"))) << "refused before the maintenance";
+    EXPECT_FALSE(QFile::exists(f.dir + QStringLiteral("/AC2027.FDB")));
+    EXPECT_EQ(value(f.mainDb(), QStringLiteral("select count(*) from YEARS")), QStringLiteral("1"));
+
+    const test::Ran r = test::runKvadmin(QStringList{QStringLiteral("new-year"), QStringLiteral("--post-pending")} + db);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("posted 2 receipts and payments as journal vouchers "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("opened 2027"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("next: kvadmin post opening-stock"))) << r.out.toStdString();
+    EXPECT_EQ(value(f.yearDb(), QStringLiteral("select count(*) from RECPT where POSTED = 0")), QStringLiteral("0"));
+    EXPECT_EQ(value(f.yearDb(), QStringLiteral("select count(*) from PAID where POSTED = 0")), QStringLiteral("0"));
+    // The customer opens 2027 with the receipt taken off.
+    const QString opening =
+        value(f.dir + QStringLiteral("/AC2027.FDB"), QStringLiteral("select coalesce(sum(DR - CR), 0) from NOTICE where ACCTNO = '120004'"));
+    EXPECT_DOUBLE_EQ(opening.toDouble(), balance.toDouble() - 1500.50);
+}
+
 TEST(UsersCommand, MigratePasswords)
 {
     const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);

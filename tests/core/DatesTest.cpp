@@ -96,6 +96,20 @@ TEST(Dates, AddHijriDays)
     }
 }
 
+TEST(Dates, NotBeforeYear)
+{
+    struct Case { const char* year; QDate day, expected; };
+    const Case cases[] = {
+        {"2027", QDate(2026, 12, 13), QDate(2027, 1, 1)}, // the next year opened in December
+        {"2027", QDate(2027, 3, 5), QDate(2027, 3, 5)},
+        {"2027", QDate(2028, 1, 2), QDate(2028, 1, 2)},   // after the year: kept, refused at the save
+        {"1447", QDate(1446, 12, 29), QDate(1447, 1, 1)}, // Hijri
+        {"1447", QDate(), QDate()},                       // never confirmed
+        {"abc", QDate(2026, 1, 1), QDate(2026, 1, 1)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(notBeforeYear(QString::fromLatin1(c.year), c.day), c.expected) << c.year;
+}
+
 TEST(Dates, DefaultReportDates)
 {
     const QDate today(2024, 5, 20);
@@ -107,9 +121,14 @@ TEST(Dates, DefaultReportDates)
         {"1445", "1445", hijriToday, QDate(1445, 1, 1), hijriToday},
         {"1444", "1445", hijriToday, QDate(1444, 1, 1), QDate(1444, 12, 30)},
         {"1445", "1445", QDate(), QDate(1445, 1, 1), QDate()}, // Hijri date never confirmed
-        {"1900", "1900", hijriToday, QDate(1900, 1, 1), hijriToday}, // counted as Hijri here
+        {"1900", "1900", QDate(1900, 3, 4), QDate(1900, 1, 1), QDate(1900, 3, 4)}, // counted as Hijri here
         {"1900", "2024", QDate(), QDate(1900, 1, 1), QDate(1900, 12, 30)},
         {"abc", "2024", hijriToday, QDate(), QDate()},
+        // The latest year opened ahead of time, or still open after its end: the period stays in it.
+        {"2025", "2025", QDate(), QDate(2025, 1, 1), QDate(2025, 1, 1)},
+        {"2023", "2023", QDate(), QDate(2023, 1, 1), QDate(2023, 12, 31)},
+        {"1446", "1446", hijriToday, QDate(1446, 1, 1), QDate(1446, 1, 1)},
+        {"1444", "1444", hijriToday, QDate(1444, 1, 1), QDate(1444, 12, 30)},
     };
     for (const Case& c : cases) {
         const DefaultDates d = defaultReportDates(QString::fromLatin1(c.curr), QString::fromLatin1(c.last), today, c.mcHDate);

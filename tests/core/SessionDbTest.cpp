@@ -275,4 +275,21 @@ TEST(Services, DefaultDatesLastJournalNumberAndDocumentDate) {
     s->CurrYr = QStringLiteral("1447");
     s->mcHDate = QDate(1447, 6, 20);
     EXPECT_EQ(defaultDocumentDate(*s), QDate(1447, 6, 20));
+    // The Hijri year after the confirmed date's: its first day.
+    s->CurrYr = QStringLiteral("1448");
+    EXPECT_EQ(defaultDocumentDate(*s), QDate(1448, 1, 1));
+}
+
+// The next year opened in December: the server's today lies before it. New documents start on
+// its first day, and the reports' default period is that day, not a period ending before it
+// begins.
+TEST(Services, AYearOpenedAheadOfTimeKeepsItsDefaultDatesInside) {
+    const QDate today = QDate::currentDate();
+    auto f = test::makeDataFolder(QString::number(today.year() + 1));
+    auto s = test::openSession(f);
+    const QDate first(today.year() + 1, 1, 1);
+    EXPECT_EQ(defaultDocumentDate(*s), first);
+    const DefaultDates d = SetDefDates(*s, today);
+    EXPECT_EQ(d.date1, first);
+    EXPECT_EQ(d.date2, first);
 }

@@ -3,8 +3,15 @@
 // second attachment, voids and holds.
 #include "support/TestDb.h"
 #include "db/Connection.h"
+#include "documents/DeliveryNote.h"
 #include "documents/DocumentKind.h"
 #include "documents/Fields.h"
+#include "documents/IssueVoucher.h"
+#include "documents/PurchaseInvoice.h"
+#include "documents/PurchaseOrder.h"
+#include "documents/Quotation.h"
+#include "documents/ReturnVoucher.h"
+#include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -612,3 +619,36 @@ TEST_F(WorkflowTest, InsertInAnEarlierYear)
 }
 
 } // namespace
+
+// The next year opened ahead of time, in December: today lies before it, so every new document
+// starts on the year's first day (today would be refused as outside the year) and saves.
+TEST(DefaultDocumentDate, AYearOpenedAheadOfTimeStartsOnItsFirstDay)
+{
+    const int next = QDate::currentDate().year() + 1;
+    const test::DataFolder f = test::makeDataFolder(QString::number(next));
+    auto s = test::openSession(f);
+    s->vAdmin = QStringLiteral("SV");
+    const QDate first(next, 1, 1);
+    const struct {
+        const char* what;
+        QDate date;
+    } starts[] = {
+        {"sales invoice", documents::SalesInvoice(*s).header.TRDATE},
+        {"purchase invoice", documents::PurchaseInvoice(*s).header.TRDATE},
+        {"issue voucher", documents::IssueVoucher(*s).header.TRDATE},
+        {"return voucher", documents::ReturnVoucher(*s).header.TRDATE},
+        {"quotation", documents::Quotation(*s).header.TRDATE},
+        {"delivery note", documents::DeliveryNote(*s).header.TRDATE},
+        {"purchase order", documents::PurchaseOrder(*s).header.TRDATE},
+    };
+    for (const auto& c : starts) EXPECT_EQ(c.date, first) << c.what;
+
+    Workflow flow(*s, documents::salesInvoiceKind());
+    flow.open();
+    ASSERT_TRUE(flow.insert().done);
+    EXPECT_EQ(flow.entry().date, first);
+    FakeWriter w(documents::salesInvoiceKind());
+    const documents::SaveResult r = flow.save(w, quickRetries());
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(w.calls, 1);
+}

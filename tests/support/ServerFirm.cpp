@@ -6,13 +6,13 @@
 
 namespace kv::test {
 
-std::unique_ptr<ServerFirm> serverFirm(const Server& srv)
+std::unique_ptr<ServerFirm> serverFirm(const Server& srv, const QString& year)
 {
     admin::InitOptions o;
     o.server = srv.host;
     o.dir = srv.dir + QStringLiteral("/inv") + QUuid::createUuid().toString(QUuid::Id128).left(10);
     QDir().mkpath(o.dir); // the server runs on this machine: its folder is ours too
-    o.year = QStringLiteral("2026");
+    o.year = year;
     o.adminPassword = QStringLiteral("1234");
     o.demo = true;
     const admin::InitResult init = admin::createDataFolder(o);

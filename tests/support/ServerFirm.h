@@ -13,7 +13,7 @@ struct ServerFirm {
 };
 
 // nullptr when the folder could not be made or opened.
-std::unique_ptr<ServerFirm> serverFirm(const Server& srv);
+std::unique_ptr<ServerFirm> serverFirm(const Server& srv, const QString& year = QStringLiteral("2026"));
 
 // A workstation's start-up on the system database `mainDb` of `server` (the test clients' own
 // processes); the start-up's message in *error and an empty session on failure.

@@ -103,6 +103,15 @@ CREATE TABLE YEARS (
   CONSTRAINT PK_YEARS PRIMARY KEY (CYEAR)
 );
 
+-- A new year being opened through a server, from just before its database is made until it is
+-- registered in YEARS (or given up): what tells the next run that a database it finds under the
+-- year's name was left by a run that was killed.
+CREATE TABLE NEWYR (
+  CYEAR      SMALLINT NOT NULL,
+  STARTED    TIMESTAMP,
+  CONSTRAINT PK_NEWYR PRIMARY KEY (CYEAR)
+);
+
 -- The branch operating this installation: one row.
 CREATE TABLE BRANCH (
   BRNO       VARCHAR(4),

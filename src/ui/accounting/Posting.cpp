@@ -1,5 +1,6 @@
 #include "ui/accounting/Posting.h"
 
+#include "core/Dates.h"
 #include "db/Connection.h"
 #include "masters/Accounts.h"
 #include "tools/Table.h"
@@ -237,7 +238,7 @@ TPostingF::TPostingF(core::Session& s, PostingKind kind, QWidget* parent) : QDia
     DBEDate = new QDateEdit(this);
     DBEDate->setObjectName(QStringLiteral("DBEDate"));
     prepareDateEdit(DBEDate);
-    DBEDate->setDate(QDate::currentDate());
+    DBEDate->setDate(core::notBeforeYear(s_.CurrYr, QDate::currentDate()));
     BtnOldest = button(this, QStringLiteral("…"), QStringLiteral("BtnOldest"));
     BtnOldest->setToolTip(QStringLiteral("أقدم سند غير مرحل"));
     BtnList = button(this, QStringLiteral("موافق"), QStringLiteral("BtnList"));

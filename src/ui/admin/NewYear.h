@@ -1,13 +1,18 @@
 #pragma once
 // The new-year screen "فتح سـنة ماليـة جديـدة" (admin/NewYear.h): what the operation does, the choice
 // of opening quantities (the book ones by default; the counted ones name the items never
-// counted), a progress bar, "&موافق" and "إل&غاء الأمر". OK checks first, runs the maintenance with
-// its first three options fixed, asks, then opens the year; the program then works in it.
+// counted), the receipts and payments still unposted (the year opens only once they are posted;
+// OK offers to post them first), a progress bar, "&موافق" and "إل&غاء الأمر". OK checks first,
+// posts what is unposted when the user agrees, runs the maintenance with its first three options
+// fixed, asks, then opens the year; the program then works in it, and the last message says that
+// the opening stock is to be posted next.
 #include <QDialog>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTableWidget;
 
 namespace kv::core { struct Session; }
 
@@ -20,6 +25,8 @@ public:
 
     QRadioButton* RBCounted = nullptr; // "إعتماد كميات الجرد الفعـلي"
     QRadioButton* RBBook = nullptr;    // "إعتماد كميات نهاية الفـتـرة"
+    QLabel* LblUnposted = nullptr;     // how many receipts and payments are unposted
+    QTableWidget* GridUnposted = nullptr; // and which: kind, number, date, amount, account
     QProgressBar* Progress = nullptr;
     QPushButton* BBOK = nullptr;
     QPushButton* BBCancel = nullptr;
@@ -27,6 +34,7 @@ public:
     bool run(); // true when the year was opened
 
 private:
+    void listUnposted(); // the unposted receipts and payments of the open year; hidden when none
     core::Session& s_;
 };
 
