@@ -175,19 +175,26 @@ const std::vector<Command>& commands() {
              "previous one only when it is complete. The backup tool (gbak) writes it, with the\n"
              "database login in its environment; a database of the embedded engine is let go by\n"
              "this run while the tool reads it. The files are readable by their owner alone.\n"
+             "Beside each file go <file>.tables (each table's rows and a checksum of them, as\n"
+             "backed up) and <file>.sha256 (the SHA-256 of both, as sha256sum -c reads it).\n"
+             "The tool ends when this run does; a run clears the .part files a killed one left.\n"
              "Prints each file and the time taken; exit status 1 when a backup failed (the earlier\n"
-             "files stay)."),
+             "files stay), with the reason on one line."),
          {{QStringLiteral("all"), QString(), QStringLiteral("every database: MAIN, the template and each year")},
           {QStringLiteral("verbose"), QString(), QStringLiteral("the backup's own lines on standard error")}},
          true, runBackup},
         {QStringLiteral("restore-check"), QStringLiteral("FILE [--verbose]"),
          QStringLiteral("restore a backup into a temporary database and check it"),
          QStringLiteral(
-             "Restores FILE with the backup tool into a temporary database (removed afterwards) and\n"
-             "checks that it opens; when FILE is a backup of the open year (AC<year>...) or of\n"
+             "Verifies FILE against FILE.sha256, restores it with the backup tool into a temporary\n"
+             "database (removed afterwards), validates that database (gfix -v -full) and checks that\n"
+             "it opens; that every table has the rows recorded in FILE.tables when the backup was\n"
+             "made (count and checksum); when FILE is a backup of the open year (AC<year>...) or of\n"
              "MAIN.FDB, that every table has the live database's row count; and for a year, that\n"
              "the items' and accounts' totals agree with their documents. Prints what it checked and\n"
-             "every problem; exit status 1 when there is one."),
+             "every problem; exit status 1 when there is one. A file without its checksum (made by\n"
+             "an earlier version) is checked as far as it can be and ends \"restore-check\n"
+             "UNVERIFIED\", exit status 1."),
          {{QStringLiteral("verbose"), QString(), QStringLiteral("the restore's own lines on standard error")}},
          true, runRestoreCheck},
         {QStringLiteral("new-year"), QStringLiteral("[--counted]"),
