@@ -232,7 +232,8 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& 
             for (int c = 0; c < header.size(); ++c) {
                 why = controlCharacterIn(header[c], rec.fields[c]);
                 if (!why.isEmpty()) break;
-                row.values.push_back(convert(header[c], rec.fields[c], types.value(header[c]), &why));
+                // A text our export wrote with an apostrophe so that a spreadsheet shows it as text.
+                row.values.push_back(convert(header[c], core::fromSpreadsheetText(rec.fields[c]), types.value(header[c]), &why));
                 if (!why.isEmpty()) break;
             }
             if (!why.isEmpty()) {

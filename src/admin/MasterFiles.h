@@ -37,10 +37,12 @@ QStringList importableColumns(MasterFile kind);
 QStringList requiredColumns(MasterFile kind);
 
 // `csv` is the file as read: UTF-8 (a line that is not is refused by its line), one line of text
-// a field (a line break, tab, NUL or other control character is refused).
+// a field (a line break, tab, NUL or other control character is refused). The apostrophe export
+// puts before a text a spreadsheet would run ("'=...", "'+...", "'-...", "'@...") is taken off.
 ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& csv, const ImportSettings& settings = {});
-// Writes every row with the importable columns, whole or not at all (SafeFile.h); returns an
-// empty string or the error.
+// Writes every row with the importable columns, whole or not at all (SafeFile.h), a text that a
+// spreadsheet would run as a formula behind an apostrophe (core::csvLine); returns an empty
+// string or the error.
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rows = nullptr);
 
 // Why a raw field of `column` is not one line of printable text (a line break, a tab, a NUL or

@@ -83,7 +83,10 @@ const std::vector<Command>& commands() {
          {}, true, runImport},
         {QStringLiteral("export"), QStringLiteral("items|accounts FILE"),
          QStringLiteral("write the items or accounts of the year to a CSV file"),
-         QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
+         QStringLiteral("Writes every item (or account) with the columns import reads, in the same format.\n"
+                        "A text that begins with =, +, -, @, a tab or a carriage return (and is not a number)\n"
+                        "is written behind an apostrophe, so that a spreadsheet shows it as text and never\n"
+                        "runs it as a formula; import takes the apostrophe off again."),
          {}, true, runExport},
         {QStringLiteral("print"), QStringLiteral("KIND NUMBER --pdf FILE [--form preprinted|blank|a4] [--line N]"),
          QStringLiteral("print a saved document or voucher to a PDF file"),
@@ -110,7 +113,8 @@ const std::vector<Command>& commands() {
              "dd/mm/yyyy; the screen's defaults when left out), --ITEMNO1 and --ITEMNO2 (or --all for every item), --ACCTNO1, --MACTNO1,\n"
              "--SALRID, --ARTNO, and --option KEY=N[,KEY=N] for its choices (N counts from 0). They are\n"
              "checked as the screen checks them. The CSV's header names the grid's fields, numbers\n"
-             "with '.' and their fixed decimals, dates yyyy-mm-dd; a report of several grids writes\n"
+             "with '.' and their fixed decimals, dates yyyy-mm-dd, a text a spreadsheet would run as\n"
+             "a formula (=, +, -, @ ...) behind an apostrophe; a report of several grids writes\n"
              "them one after the other. Prints the rows and the time the run took."),
          {{QStringLiteral("list"), QString(), QStringLiteral("list the reports")},
           {QStringLiteral("DATE1"), QStringLiteral("DATE"), QStringLiteral("start of the period")},
