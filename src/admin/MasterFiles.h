@@ -45,6 +45,15 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& 
 // string or the error.
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rows = nullptr);
 
+// The largest file an import reads: 100 MB, well over a million lines of documents. A file is
+// read as it comes and its rows are held no longer than their document needs, so this bounds the
+// time one transaction takes rather than the memory.
+inline constexpr qint64 kLargestImportFile = 100LL * 1024 * 1024;
+// Why `path` is not a file to import: not a regular file (a device such as /dev/zero, a pipe, a
+// folder) or larger than kLargestImportFile; an empty text when it is one (or is missing, which
+// opening it then reports).
+QString importFileProblem(const QString& path);
+
 // Why a raw field of `column` is not one line of printable text (a line break, a tab, a NUL or
 // another control character), or an empty string.
 QString controlCharacterIn(const QString& column, const QString& raw);

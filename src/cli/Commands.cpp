@@ -44,6 +44,7 @@ const std::vector<Command>& commands() {
              "missing ACCTNO takes the next number under the main account (main account + 4\n"
              "digits), and ACCTTYPE comes from the main account. Numbers use '.' as the point,\n"
              "dates yyyy-mm-dd or dd/mm/yyyy.\n"
+             "FILE is a file on disk of up to 100 MB (a device, a pipe or a larger file is refused).\n"
              "Every row is checked first (bytes that are not UTF-8, a line break, tab or other\n"
              "control character in a field, required columns, numbers, dates, lengths, unknown group,\n"
              "main account, salesman or manufacturer, duplicates in the file and in the table);\n"

@@ -18,6 +18,7 @@ int runImportDocuments(const Args& args, Io& io) {
                                         " quotation, delivery-note, receipt, payment or notice,"
                                         " not \"%1\"").arg(args.positional[1]));
     QFile f(args.positional[2]);
+    if (const QString why = admin::importFileProblem(f.fileName()); !why.isEmpty()) throw CliError(why);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
     const QByteArray text = f.readAll();
     if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));

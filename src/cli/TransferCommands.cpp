@@ -29,6 +29,7 @@ int runImport(const Args& args, Io& io) {
     if (args.positional.value(0) == QLatin1String("documents")) return runImportDocuments(args, io);
     const admin::MasterFile kind = fileKind(args, "import");
     QFile f(args.positional[1]);
+    if (const QString why = admin::importFileProblem(f.fileName()); !why.isEmpty()) throw CliError(why);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
     const QByteArray text = f.readAll();
     if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));

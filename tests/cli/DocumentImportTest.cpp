@@ -1,5 +1,6 @@
 // kvadmin import documents: a file with a bad row saves nothing and names the row; a good file's
-// documents are the same rows, stock and balances as the same documents saved on their screens.
+// documents are the same rows, stock and balances as the same documents saved on their screens;
+// what is not a file to import is refused at once.
 #include "KvadminRun.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -303,4 +304,48 @@ TEST(DocumentImport, ReturnsComeBackOntoTheirInvoiceLines)
     EXPECT_EQ(value(QStringLiteral("select sum(INVTOT) from TRANS4 where INVSEL = 9001")), QStringLiteral("92.00"));
     EXPECT_EQ(value(QStringLiteral("select CR from ACCT where ACCTNO = '120004'")), QStringLiteral("92.00"));
     EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10002'")), QStringLiteral("14.00"));
+}
+
+// What is not a file to import is refused on one line before anything is read: a device (the
+// endless /dev/zero), a folder, a file over the limit; a file of NUL bytes ends at its first
+// "record" of more than a million characters.
+TEST(DocumentImport, WhatIsNotAnImportFileIsRefusedOnOneLine)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"));
+    QTemporaryDir tmp;
+    const QString big = tmp.filePath(QStringLiteral("big.csv"));
+    {
+        QFile b(big);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("DOC,ACCTNO,ITEMNO,QTYIN\n");
+        ASSERT_TRUE(b.resize(101LL * 1024 * 1024)); // sparse: no disk taken
+    }
+    const QString zeros = tmp.filePath(QStringLiteral("zeros.csv"));
+    {
+        QFile z(zeros);
+        ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+        z.write(QByteArray(2 * 1024 * 1024, '\0'));
+    }
+    const struct {
+        QString file;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "is not a file (a device, a pipe or a folder): import reads a CSV file saved on disk"},
+        {tmp.path(), "is not a file (a device, a pipe or a folder)"},
+        {big, "is 101 MB, more than the 100 MB an import takes: split it into smaller files"},
+        {zeros, ":1: a record of more than a million characters"},
+    };
+    for (const auto& c : cases)
+        for (const QStringList& command : {QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase")},
+                                           QStringList{QStringLiteral("import"), QStringLiteral("items")}}) {
+            SCOPED_TRACE((command.join(QLatin1Char(' ')) + QLatin1Char(' ') + c.file).toStdString());
+            const Ran r = kvadmin(command + QStringList{c.file, QStringLiteral("--data"), f.dir});
+            EXPECT_EQ(r.status, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QStringLiteral("bad_alloc"))) << r.err.toStdString();
+            if (!QString::fromUtf8(c.says).startsWith(QLatin1Char(':'))) {
+                EXPECT_TRUE(r.err.startsWith(QStringLiteral("kvadmin: ") + c.file)) << r.err.toStdString();
+                EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+            }
+        }
 }
