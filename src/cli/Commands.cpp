@@ -79,8 +79,10 @@ const std::vector<Command>& commands() {
              "  notice:   DOC, ACCTNO; TRDATE, DR, CR, DESCR (one row per notice; changes the account at once)\n"
              "Where the firm types document numbers, imported ones take the next free numbers.\n"
              "Each document goes through its screen's rules, numbering and stock and balance\n"
-             "effects. The whole file is one transaction: each bad row is reported as FILE:LINE:\n"
-             "reason and nothing is saved. Otherwise prints one line per document: DOC NUMBER."),
+             "effects, checked against the year as it was before the file. The whole file is one\n"
+             "transaction, written as it is read: each bad row is reported as FILE:LINE: reason and\n"
+             "nothing is saved. Otherwise prints one line per document: DOC NUMBER. On a terminal\n"
+             "it shows on stderr how many lines it has done."),
          {}, true, runImport},
         {QStringLiteral("export"), QStringLiteral("items|accounts FILE"),
          QStringLiteral("write the items or accounts of the year to a CSV file"),

@@ -2,6 +2,7 @@
 // screens.
 #include "admin/DocumentImport.h"
 #include "cli/Commands.h"
+#include "cli/Terminal.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include <QElapsedTimer>
@@ -20,8 +21,7 @@ int runImportDocuments(const Args& args, Io& io) {
     QFile f(args.positional[2]);
     if (const QString why = admin::importFileProblem(f.fileName()); !why.isEmpty()) throw CliError(why);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
-    const QByteArray text = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
+    f.close();
 
     // A session as a workstation's after start-up: the year, the firm's settings, the latest
     // document date; the administrator's rights, saving as "kvadmin".
@@ -39,7 +39,17 @@ int runImportDocuments(const Args& args, Io& io) {
 
     QElapsedTimer clock;
     clock.start();
-    const admin::DocumentImportResult r = admin::importDocuments(s, kind, text);
+    // How far it has come, on a terminal: the same line rewritten, twice a second at most.
+    QElapsedTimer shown;
+    const bool terminal = stderrIsTerminal();
+    const auto progress = [&](qint64 done, qint64 total, bool writing) {
+        if (!terminal || (shown.isValid() && shown.elapsed() < 500 && done < total)) return;
+        shown.start();
+        io.err << "\rkvadmin: " << (writing ? "written " : "checked ") << done << " of " << total << " lines ("
+               << (total > 0 ? done * 100 / total : 100) << "%) in " << clock.elapsed() / 1000 << " s" << (done == total ? "\n" : "");
+        io.err.flush();
+    };
+    const admin::DocumentImportResult r = admin::importDocuments(s, kind, f.fileName(), progress);
     for (const admin::RowProblem& p : r.problems) io.err << f.fileName() << ':' << p.line << ": " << p.reason << '\n';
     if (!r.error.isEmpty()) io.err << "kvadmin: " << r.error << '\n';
     if (!r.ok) {
