@@ -33,7 +33,11 @@ with open(path, "w", encoding="utf-8") as f:
         f.write(f"{head},{items[i % len(items)]},{1 + i % 2},{1 + i % 5},{(i % 90) + 2}.25\n")
 PY
 # The demo's sales run up to today: let the file's documents be dated after them.
+timed=()
+[[ -x /usr/bin/time ]] && timed=(/usr/bin/time -f "%M" -o "$work/rss")
 s=$(date +%s%N)
-"$build/src/kvadmin" import documents purchase "$work/purchases.csv" "${db[@]}" >/dev/null
+"${timed[@]}" "$build/src/kvadmin" import documents purchase "$work/purchases.csv" "${db[@]}" >/dev/null
 e=$(date +%s%N)
-echo "import of $n purchase lines ($((n / 20)) documents): $(( (e - s) / 1000000 )) ms"
+rss=""
+[[ -s "$work/rss" ]] && rss=", peak memory $(( $(tail -1 "$work/rss") / 1024 )) MB"
+echo "import of $n purchase lines ($((n / 20)) documents): $(( (e - s) / 1000000 )) ms$rss"

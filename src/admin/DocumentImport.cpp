@@ -2,11 +2,13 @@
 #include "accounting/Notices.h"
 #include "accounting/Vouchers.h"
 #include "core/Csv.h"
+#include "core/Services.h"
 #include "core/Session.h"
 #include "core/Services.h"
 #include "db/Connection.h"
 #include "documents/DeliveryNote.h"
 #include "documents/DocumentKind.h"
+#include "documents/EInvoicing.h"
 #include "documents/IssueVoucher.h"
 #include "documents/PurchaseOrder.h"
 #include "documents/Quotation.h"
@@ -14,6 +16,10 @@
 #include "documents/ReturnVoucher.h"
 #include "documents/SalesInvoice.h"
 #include "documents/Workflow.h"
+#include "masters/Preload.h"
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <functional>
@@ -488,148 +494,298 @@ bool documentFileKind(const QString& name, DocumentFile* kind)
     return true;
 }
 
-DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes, bool allowFutureDates)
+namespace {
+
+const QString& notUtf8()
 {
-    DocumentImportResult r;
-    const core::CsvParse csv = core::parseCsv(bytes);
-    if (!csv.error.isEmpty()) {
-        r.problems.push_back({csv.errorLine, csv.error});
-        return r;
-    }
-    if (csv.records.empty()) {
-        r.error = QStringLiteral("the file is empty");
-        return r;
-    }
-    const QString notUtf8 = QStringLiteral("not UTF-8 text (save the file as UTF-8)");
-    const Layout layout = layoutOf(kind);
-    const core::CsvRecord& head = csv.records.front();
-    if (head.notUtf8Line) {
-        r.problems.push_back({head.notUtf8Line, notUtf8});
-        return r;
-    }
+    static const QString text = QStringLiteral("not UTF-8 text (save the file as UTF-8)");
+    return text;
+}
+
+// A document's rows as the file groups them: consecutive rows with the same DOC.
+struct Grouper {
     QStringList columns;
-    for (const QString& c : head.fields) columns << c.trimmed().toUpper();
-    for (const QString& c : columns) {
+    QString key;
+    std::vector<Row> rows;
+    // The next record as a row of the file; false (with the problem in *why) when it is not one.
+    bool rowOf(const core::CsvRecord& rec, Row* row, QString* why) const
+    {
+        if (rec.notUtf8Line) {
+            *why = notUtf8();
+            return false;
+        }
+        if (rec.fields.size() != columns.size()) {
+            *why = QStringLiteral("%1 fields where the header names %2").arg(rec.fields.size()).arg(columns.size());
+            return false;
+        }
+        row->line = rec.line;
+        for (int c = 0; c < columns.size() && why->isEmpty(); ++c) {
+            *why = controlCharacterIn(columns[c], rec.fields[c]);
+            row->v.insert(columns[c], rec.fields[c]);
+        }
+        if (!why->isEmpty()) return false;
+        if ((*row)["DOC"].isEmpty()) {
+            *why = QStringLiteral("DOC is empty");
+            return false;
+        }
+        return true;
+    }
+};
+
+// What the first reading of the file finds: its problems of form, how many records it has, and
+// the item and account numbers its rows name.
+struct Survey {
+    std::vector<RowProblem> problems;
+    QString error;
+    QStringList columns;
+    qint64 records = 0;
+    int documents = 0;
+    QSet<QString> items, accounts;
+    bool previousYear = false; // a return against an invoice of the previous year
+};
+
+Survey survey(QIODevice& in, const Layout& layout)
+{
+    Survey r;
+    core::CsvReader reader(in);
+    core::CsvRecord head;
+    if (!reader.next(head)) {
+        if (!reader.error().isEmpty()) r.problems.push_back({reader.errorLine(), reader.error()});
+        else r.error = QStringLiteral("the file is empty");
+        return r;
+    }
+    if (head.notUtf8Line) {
+        r.problems.push_back({head.notUtf8Line, notUtf8()});
+        return r;
+    }
+    for (const QString& c : head.fields) r.columns << c.trimmed().toUpper();
+    for (const QString& c : r.columns) {
         if (c != QLatin1String("DOC") && !layout.header.contains(c) && !layout.lines.contains(c)) {
             r.error = QStringLiteral("unknown column %1 (a %2 file has DOC, %3, %4)")
-                          .arg(c, QStringLiteral("document"),
-                               layout.header.join(QStringLiteral(", ")), layout.lines.join(QStringLiteral(", ")));
+                          .arg(c, QStringLiteral("document"), layout.header.join(QStringLiteral(", ")), layout.lines.join(QStringLiteral(", ")));
             return r;
         }
-        if (columns.count(c) > 1) {
+        if (r.columns.count(c) > 1) {
             r.error = QStringLiteral("column %1 is named twice").arg(c);
             return r;
         }
     }
     for (const QString& c : layout.required)
-        if (!columns.contains(c)) {
+        if (!r.columns.contains(c)) {
             r.error = QStringLiteral("the file has no %1 column").arg(c);
             return r;
         }
-
-    // Rows, grouped into documents by consecutive DOC values.
-    std::vector<std::pair<QString, std::vector<Row>>> docs;
-    for (size_t i = 1; i < csv.records.size(); ++i) {
-        const core::CsvRecord& rec = csv.records[i];
-        if (rec.notUtf8Line) {
-            r.problems.push_back({rec.notUtf8Line, notUtf8});
-            continue;
-        }
-        if (rec.fields.size() != columns.size()) {
-            r.problems.push_back({rec.line, QStringLiteral("%1 fields where the header names %2").arg(rec.fields.size()).arg(columns.size())});
-            continue;
-        }
+    Grouper g;
+    g.columns = r.columns;
+    std::vector<RowProblem> again; // reported after the rows' own problems
+    QSet<QString> ended;
+    QString current;
+    bool first = true;
+    for (core::CsvRecord rec; reader.next(rec);) {
+        ++r.records;
         Row row;
-        row.line = rec.line;
         QString why;
-        for (int c = 0; c < columns.size() && why.isEmpty(); ++c) {
-            why = controlCharacterIn(columns[c], rec.fields[c]);
-            row.v.insert(columns[c], rec.fields[c]);
-        }
-        if (!why.isEmpty()) {
-            r.problems.push_back({rec.line, why});
+        if (!g.rowOf(rec, &row, &why)) {
+            r.problems.push_back({why == notUtf8() ? rec.notUtf8Line : rec.line, why});
             continue;
         }
         const QString key = row["DOC"];
-        if (key.isEmpty()) {
-            r.problems.push_back({rec.line, QStringLiteral("DOC is empty")});
-            continue;
+        if (first || key != current) {
+            if (!first) ended.insert(current);
+            if (ended.contains(key)) again.push_back({row.line, QStringLiteral("DOC %1 comes again after other documents").arg(key)});
+            current = key;
+            first = false;
+            ++r.documents;
+            if (row["PREVYR"].toUpper() == QLatin1String("T")) r.previousYear = true;
         }
-        if (docs.empty() || docs.back().first != key) docs.push_back({key, {}});
-        docs.back().second.push_back(row);
+        if (row.has("ITEMNO")) r.items.insert(row["ITEMNO"]);
+        for (const char* c : {"ACCTNO", "ACCTNO2"})
+            if (row.has(c)) r.accounts.insert(row[c]);
     }
-    QSet<QString> seen;
-    for (const auto& [key, rows] : docs) {
-        if (seen.contains(key))
-            r.problems.push_back({rows.front().line, QStringLiteral("DOC %1 comes again after other documents").arg(key)});
-        seen.insert(key);
+    if (!reader.error().isEmpty()) {
+        r.problems = {{reader.errorLine(), reader.error()}}; // the file cannot be read on from there
+        return r;
     }
-    if (!r.problems.empty()) return r;
+    r.problems.insert(r.problems.end(), again.begin(), again.end());
+    return r;
+}
 
-    // Every document through its screen's rules before anything is written.
-    std::vector<Prepared> ready;
-    std::shared_ptr<db::Connection> previousYear;
-    // Today once for the whole file (the server's date, or the working date of a Hijri year).
-    const QDate today = allowFutureDates ? QDate() : core::defaultDocumentDate(s);
-    for (const auto& [key, rows] : docs) {
-        try {
-            switch (kind) {
-            case DocumentFile::Sales: ready.push_back(prepareSales(s, key, rows)); break;
-            case DocumentFile::Purchase: ready.push_back(preparePurchase(s, key, rows)); break;
-            case DocumentFile::Issue: ready.push_back(prepareIssue(s, key, rows)); break;
-            case DocumentFile::PurchaseOrder: ready.push_back(prepareOrder(s, key, rows)); break;
-            case DocumentFile::Quotation: ready.push_back(prepareQuotation(s, key, rows)); break;
-            case DocumentFile::DeliveryNote: ready.push_back(prepareDeliveryNote(s, key, rows)); break;
-            case DocumentFile::Return: ready.push_back(prepareReturn(s, key, rows, previousYear)); break;
-            case DocumentFile::Receipt: ready.push_back(prepareReceipt(s, key, rows)); break;
-            case DocumentFile::Payment: ready.push_back(preparePayment(s, key, rows)); break;
-            case DocumentFile::Notice: ready.push_back(prepareNotice(s, key, rows)); break;
-            }
-            // The date checks of the save on the screens; a date after today only when asked for.
-            const QDate d = ready.back().date;
-            const bool afterTodayAllowed = allowFutureDates || !d.isValid() || !today.isValid() || d <= today;
-            const documents::Reply date = documents::checkDocumentDate(s, kindOf(kind), d, afterTodayAllowed);
-            if (!date.done) {
-                r.problems.push_back({ready.back().line, date.message});
-                ready.pop_back();
-            }
-        } catch (const Refusal& e) {
-            r.problems.push_back({e.line, e.why});
+using Opener = std::function<std::unique_ptr<QIODevice>(QString* error)>;
+
+DocumentImportResult importFrom(core::Session& s, DocumentFile kind, const Opener& open, const ImportProgress& progress,
+                                bool allowFutureDates)
+{
+    DocumentImportResult r;
+    QString why;
+    const Layout layout = layoutOf(kind);
+    Survey file;
+    {
+        std::unique_ptr<QIODevice> in = open(&why);
+        if (!in) {
+            r.error = why;
+            return r;
         }
+        file = survey(*in, layout);
     }
-    if (!r.problems.empty() || ready.empty()) {
-        if (ready.empty() && r.problems.empty()) r.error = QStringLiteral("the file has no documents");
+    r.problems = file.problems;
+    r.error = file.error;
+    if (!r.problems.empty() || !r.error.isEmpty()) return r;
+    if (file.documents == 0) {
+        r.error = QStringLiteral("the file has no documents");
         return r;
     }
 
-    // All of them in one transaction, retried whole when another workstation holds a row; it spans
-    // every database a writer changes besides the open year (last year's, the system database).
-    const documents::DocumentKind& k = kindOf(kind);
-    std::vector<db::Connection*> others;
-    for (const Prepared& p : ready)
-        for (db::Connection* c : p.writer->alsoWrites())
-            if (std::find(others.begin(), others.end(), c) == others.end()) others.push_back(c);
-    int failedAt = 0;
-    const documents::SaveResult saved = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
-        for (Prepared& p : ready) {
-            failedAt = p.line;
-            documents::writeDocument(tr, s, k, *p.writer, 0, p.reserved);
+    // The items and accounts the file names, read in a few statements rather than one by one.
+    file.accounts.insert(s.jAcctNo.trimmed());
+    const masters::Preload ahead(s, file.items, file.accounts);
+    // Returns against last year's invoices: the transaction spans that year's database too.
+    std::shared_ptr<db::Connection> previousYear;
+    if (file.previousYear) {
+        try {
+            previousYear = documents::openPreviousYear(s);
+        } catch (const db::DbError&) {
+            // Each such voucher is refused by its line below.
         }
+    }
+
+    // Each document through its screen's rules, read from the file one document at a time: a
+    // first time to check them all (every bad row is reported, and nothing is written), then,
+    // when none was refused, again to write each as it comes, all in one transaction. The check
+    // comes first because writing reserves numbers, which a rollback does not give back.
+    const documents::DocumentKind& k = kindOf(kind);
+    // Today once for the whole file (the server's date, or the working date of a Hijri year).
+    const QDate today = allowFutureDates ? QDate() : core::defaultDocumentDate(s);
+    std::vector<int> reserved(size_t(file.documents), 0); // kept for a retry, as a save keeps its number
+    int failedAt = 0;
+    QDate latest;
+    int lastNumber = 0;
+    const auto pass = [&](db::Transaction* tr) {
+        r.problems.clear();
+        r.saved.clear();
+        latest = QDate();
+        std::unique_ptr<QIODevice> in = open(&why);
+        if (!in) throw std::runtime_error(why.toStdString());
+        core::CsvReader reader(*in);
+        core::CsvRecord rec;
+        reader.next(rec); // the header
+        Grouper g;
+        g.columns = file.columns;
+        int ordinal = 0;
+        qint64 records = 0;
+        const auto take = [&] {
+            std::shared_ptr<db::Connection> previous = previousYear;
+            try {
+                Prepared p;
+                switch (kind) {
+                case DocumentFile::Sales: p = prepareSales(s, g.key, g.rows); break;
+                case DocumentFile::Purchase: p = preparePurchase(s, g.key, g.rows); break;
+                case DocumentFile::Issue: p = prepareIssue(s, g.key, g.rows); break;
+                case DocumentFile::PurchaseOrder: p = prepareOrder(s, g.key, g.rows); break;
+                case DocumentFile::Quotation: p = prepareQuotation(s, g.key, g.rows); break;
+                case DocumentFile::DeliveryNote: p = prepareDeliveryNote(s, g.key, g.rows); break;
+                case DocumentFile::Return: p = prepareReturn(s, g.key, g.rows, previous); break;
+                case DocumentFile::Receipt: p = prepareReceipt(s, g.key, g.rows); break;
+                case DocumentFile::Payment: p = preparePayment(s, g.key, g.rows); break;
+                case DocumentFile::Notice: p = prepareNotice(s, g.key, g.rows); break;
+                }
+                // A previous year that could not be opened before the transaction began.
+                if (previous != previousYear) throw Refusal(g.rows.front().line, documents::text::noPreviousYear());
+                // The date checks of the save on the screens; a date after today only when asked for.
+                const bool afterTodayAllowed = allowFutureDates || !p.date.isValid() || !today.isValid() || p.date <= today;
+                if (const documents::Reply date = documents::checkDocumentDate(s, k, p.date, afterTodayAllowed); !date.done)
+                    throw Refusal(p.line, date.message);
+                if (tr && r.problems.empty()) {
+                    failedAt = p.line;
+                    int& number = reserved[size_t(ordinal)];
+                    documents::writeDocument(*tr, s, k, *p.writer, 0, number);
+                    r.saved.push_back({p.key, number});
+                    if (!latest.isValid() || p.date > latest) latest = p.date;
+                    lastNumber = number;
+                }
+            } catch (const Refusal& e) {
+                r.problems.push_back({e.line, e.why});
+            }
+            ++ordinal;
+            g.rows.clear();
+            if (progress) progress(records, file.records, tr != nullptr);
+        };
+        while (reader.next(rec)) {
+            ++records;
+            Row row;
+            QString problem;
+            g.rowOf(rec, &row, &problem); // the survey found every row whole
+            const QString key = row["DOC"];
+            if (!g.rows.empty() && key != g.key) take();
+            g.key = key;
+            g.rows.push_back(std::move(row));
+        }
+        if (!g.rows.empty()) take();
         failedAt = 0;
-        return std::nullopt;
+    };
+    try {
+        pass(nullptr);
+    } catch (const std::runtime_error& e) {
+        r.error = QString::fromUtf8(e.what());
+        return r;
+    }
+    if (!r.problems.empty()) return r;
+    // The transaction spans every database a writer changes besides the open year: last year's,
+    // and the system database where the firm signs its sales documents.
+    std::vector<db::Connection*> others;
+    if (previousYear) others.push_back(previousYear.get());
+    if ((kind == DocumentFile::Sales || kind == DocumentFile::Return) && documents::signsDocuments(s))
+        others.push_back(s.FirmDB.get());
+    const documents::SaveResult saved = documents::inOneTransaction(s, {}, [&](db::Transaction& tr) -> std::optional<documents::SaveResult> {
+        pass(&tr);
+        if (r.problems.empty()) return std::nullopt;
+        documents::SaveResult refused; // the year changed since the check: nothing is saved
+        refused.status = documents::SaveStatus::Refused;
+        return refused;
     }, others);
+    if (!r.problems.empty()) {
+        r.saved.clear();
+        return r;
+    }
     if (!saved.ok()) {
+        r.saved.clear();
         if (failedAt > 0) r.problems.push_back({failedAt, saved.message});
         else r.error = saved.message;
         return r;
     }
-    for (const Prepared& p : ready) {
-        r.saved.push_back({p.key, p.reserved});
-        if (!s.LTrDate.isValid() || p.date > s.LTrDate) s.LTrDate = p.date;
-        k.currentNumber(s) = p.reserved;
-    }
+    if (!s.LTrDate.isValid() || latest > s.LTrDate) s.LTrDate = latest;
+    k.currentNumber(s) = lastNumber;
     r.ok = true;
     return r;
+}
+
+} // namespace
+
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& bytes, bool allowFutureDates)
+{
+    return importFrom(s, kind, [&](QString*) -> std::unique_ptr<QIODevice> {
+        auto b = std::make_unique<QBuffer>();
+        b->setData(bytes);
+        b->open(QIODevice::ReadOnly);
+        return b;
+    }, {}, allowFutureDates);
+}
+
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QString& path, const ImportProgress& progress,
+                                     bool allowFutureDates)
+{
+    if (const QString why = importFileProblem(path); !why.isEmpty()) {
+        DocumentImportResult r;
+        r.error = why;
+        return r;
+    }
+    return importFrom(s, kind, [&](QString* error) -> std::unique_ptr<QIODevice> {
+        auto f = std::make_unique<QFile>(path);
+        if (!f->open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1: %2").arg(path, f->errorString());
+            return nullptr;
+        }
+        return f;
+    }, progress, allowFutureDates);
 }
 
 } // namespace kv::admin

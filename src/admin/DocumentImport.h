@@ -28,11 +28,13 @@
 //
 // Each document goes through the rules of its screen (the line rules, the save checks, the date
 // checks of documents::checkDocumentDate) and then through the same writer, numbering and stock
-// and balance effects as a document saved on the screen. The whole file is one transaction: a bad
-// row anywhere is reported by its line and nothing is saved.
+// and balance effects as a document saved on the screen. The whole file is one transaction: a bad row anywhere is reported by its line and
+// nothing is saved. Every document is checked against the year as it stood before the file (the
+// rows the file itself writes are not yet committed), as when each was typed on a screen.
 #include "admin/MasterFiles.h"
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -53,9 +55,20 @@ struct DocumentImportResult {
     std::vector<std::pair<QString, int>> saved; // DOC and the number it was saved under, in file order
 };
 
+// Told after each document: the file's records done so far and all of them, while checking them
+// and then while writing them.
+using ImportProgress = std::function<void(qint64 records, qint64 total, bool writing)>;
+
 // The session must be open on the year (MainDB) with the firm's settings loaded. A document dated
 // after today is refused unless `allowFutureDates` (the screens ask the user instead).
 DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QByteArray& csv,
+                                     bool allowFutureDates = false);
+// The same from a file, read as it comes and never held whole (one document's rows at a time):
+// once for its form (every problem of form is reported, and nothing is saved) and the item and
+// account numbers it names (then read in a few statements); once through the documents' rules
+// (every bad row is reported, and nothing is saved); once more to write each document as it comes,
+// all in one transaction. A file that importFileProblem() refuses is not read.
+DocumentImportResult importDocuments(core::Session& s, DocumentFile kind, const QString& path, const ImportProgress& progress = {},
                                      bool allowFutureDates = false);
 
 } // namespace kv::admin

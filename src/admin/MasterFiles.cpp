@@ -4,6 +4,7 @@
 #include "masters/Common.h"
 #include "db/Connection.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -233,7 +234,8 @@ ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& 
             for (int c = 0; c < header.size(); ++c) {
                 why = controlCharacterIn(header[c], rec.fields[c]);
                 if (!why.isEmpty()) break;
-                row.values.push_back(convert(header[c], rec.fields[c], types.value(header[c]), &why));
+                // A text our export wrote with an apostrophe so that a spreadsheet shows it as text.
+                row.values.push_back(convert(header[c], core::fromSpreadsheetText(rec.fields[c]), types.value(header[c]), &why));
                 if (!why.isEmpty()) break;
             }
             if (!why.isEmpty()) {
@@ -352,6 +354,20 @@ QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, in
     }
     if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     if (rowsOut) *rowsOut = rows;
+    return {};
+}
+
+QString importFileProblem(const QString& path)
+{
+    const QFileInfo f(path);
+    if (!f.exists()) return {}; // opening it says why
+    if (!f.isFile())
+        return QStringLiteral("%1 is not a file (a device, a pipe or a folder): import reads a CSV file saved on disk").arg(path);
+    if (f.size() > kLargestImportFile)
+        return QStringLiteral("%1 is %2 MB, more than the %3 MB an import takes: split it into smaller files")
+            .arg(path)
+            .arg((f.size() + 1024 * 1024 - 1) / (1024 * 1024))
+            .arg(kLargestImportFile / (1024 * 1024));
     return {};
 }
 

@@ -37,11 +37,22 @@ QStringList importableColumns(MasterFile kind);
 QStringList requiredColumns(MasterFile kind);
 
 // `csv` is the file as read: UTF-8 (a line that is not is refused by its line), one line of text
-// a field (a line break, tab, NUL or other control character is refused).
+// a field (a line break, tab, NUL or other control character is refused). The apostrophe export
+// puts before a text a spreadsheet would run ("'=...", "'+...", "'-...", "'@...") is taken off.
 ImportResult importCsv(db::Connection& year, MasterFile kind, const QByteArray& csv, const ImportSettings& settings = {});
-// Writes every row with the importable columns, whole or not at all (SafeFile.h); returns an
-// empty string or the error.
+// Writes every row with the importable columns, whole or not at all (SafeFile.h), a text that a
+// spreadsheet would run as a formula behind an apostrophe (core::csvLine); returns an empty
+// string or the error.
 QString exportCsv(db::Connection& year, MasterFile kind, const QString& path, int* rows = nullptr);
+
+// The largest file an import reads: 100 MB, well over a million lines of documents. A file is
+// read as it comes and its rows are held no longer than their document needs, so this bounds the
+// time one transaction takes rather than the memory.
+inline constexpr qint64 kLargestImportFile = 100LL * 1024 * 1024;
+// Why `path` is not a file to import: not a regular file (a device such as /dev/zero, a pipe, a
+// folder) or larger than kLargestImportFile; an empty text when it is one (or is missing, which
+// opening it then reports).
+QString importFileProblem(const QString& path);
 
 // Why a raw field of `column` is not one line of printable text (a line break, a tab, a NUL or
 // another control character), or an empty string.

@@ -44,6 +44,7 @@ const std::vector<Command>& commands() {
              "missing ACCTNO takes the next number under the main account (main account + 4\n"
              "digits), and ACCTTYPE comes from the main account. Numbers use '.' as the point,\n"
              "dates yyyy-mm-dd or dd/mm/yyyy.\n"
+             "FILE is a file on disk of up to 100 MB (a device, a pipe or a larger file is refused).\n"
              "Every row is checked first (bytes that are not UTF-8, a line break, tab or other\n"
              "control character in a field, required columns, numbers and their decimals, dates,\n"
              "lengths, prices, costs and credit limits below 0, unknown group, main account, salesman\n"
@@ -79,18 +80,22 @@ const std::vector<Command>& commands() {
              "  notice:   DOC, ACCTNO; TRDATE, DR, CR, DESCR (one row per notice; changes the account at once)\n"
              "Where the firm types document numbers, imported ones take the next free numbers.\n"
              "Each document goes through its screen's rules, numbering and stock and balance\n"
-             "effects: a quantity, price or discount below 0, a line discount above its line, more\n"
-             "decimals than the column keeps, a date outside the year or before the latest document\n"
-             "(where the screen refuses it) are refused. A document dated after today is refused\n"
-             "too, unless --allow-future is given: one date typed wrong would make every document\n"
-             "of the days before it back-dated. The whole file is one transaction: each bad row is\n"
+             "effects, checked against the year as it was before the file: a quantity, price or\n"
+             "discount below 0, a line discount above its line, more decimals than the column keeps,\n"
+             "a date outside the year or before the latest document (where the screen refuses it)\n"
+             "are refused. A document dated after today is refused too, unless --allow-future is\n"
+             "given: one date typed wrong would make every document of the days before it\n"
+             "back-dated. The whole file is one transaction, written as it is read: each bad row is\n"
              "reported as FILE:LINE: reason and nothing is saved. Otherwise prints one line per\n"
-             "document: DOC NUMBER."),
+             "document: DOC NUMBER. On a terminal it shows on stderr how many lines it has done."),
          {{QStringLiteral("allow-future"), QString(), QStringLiteral("import documents: save documents dated after today")}},
          true, runImport},
         {QStringLiteral("export"), QStringLiteral("items|accounts FILE"),
          QStringLiteral("write the items or accounts of the year to a CSV file"),
-         QStringLiteral("Writes every item (or account) with the columns import reads, in the same format."),
+         QStringLiteral("Writes every item (or account) with the columns import reads, in the same format.\n"
+                        "A text that begins with =, +, -, @, a tab or a carriage return (and is not a number)\n"
+                        "is written behind an apostrophe, so that a spreadsheet shows it as text and never\n"
+                        "runs it as a formula; import takes the apostrophe off again."),
          {}, true, runExport},
         {QStringLiteral("print"), QStringLiteral("KIND NUMBER --pdf FILE [--form preprinted|blank|a4] [--line N]"),
          QStringLiteral("print a saved document or voucher to a PDF file"),
@@ -118,7 +123,8 @@ const std::vector<Command>& commands() {
              "dd/mm/yyyy; the screen's defaults when left out), --ITEMNO1 and --ITEMNO2 (or --all for every item), --ACCTNO1, --MACTNO1,\n"
              "--SALRID, --ARTNO, and --option KEY=N[,KEY=N] for its choices (N counts from 0). They are\n"
              "checked as the screen checks them. The CSV's header names the grid's fields, numbers\n"
-             "with '.' and their fixed decimals, dates yyyy-mm-dd; a report of several grids writes\n"
+             "with '.' and their fixed decimals, dates yyyy-mm-dd, a text a spreadsheet would run as\n"
+             "a formula (=, +, -, @ ...) behind an apostrophe; a report of several grids writes\n"
              "them one after the other. Prints the rows and the time the run took."),
          {{QStringLiteral("list"), QString(), QStringLiteral("list the reports")},
           {QStringLiteral("DATE1"), QStringLiteral("DATE"), QStringLiteral("start of the period")},
@@ -188,19 +194,26 @@ const std::vector<Command>& commands() {
              "previous one only when it is complete. The backup tool (gbak) writes it, with the\n"
              "database login in its environment; a database of the embedded engine is let go by\n"
              "this run while the tool reads it. The files are readable by their owner alone.\n"
+             "Beside each file go <file>.tables (each table's rows and a checksum of them, as\n"
+             "backed up) and <file>.sha256 (the SHA-256 of both, as sha256sum -c reads it).\n"
+             "The tool ends when this run does; a run clears the .part files a killed one left.\n"
              "Prints each file and the time taken; exit status 1 when a backup failed (the earlier\n"
-             "files stay)."),
+             "files stay), with the reason on one line."),
          {{QStringLiteral("all"), QString(), QStringLiteral("every database: MAIN, the template and each year")},
           {QStringLiteral("verbose"), QString(), QStringLiteral("the backup's own lines on standard error")}},
          true, runBackup},
         {QStringLiteral("restore-check"), QStringLiteral("FILE [--verbose]"),
          QStringLiteral("restore a backup into a temporary database and check it"),
          QStringLiteral(
-             "Restores FILE with the backup tool into a temporary database (removed afterwards) and\n"
-             "checks that it opens; when FILE is a backup of the open year (AC<year>...) or of\n"
+             "Verifies FILE against FILE.sha256, restores it with the backup tool into a temporary\n"
+             "database (removed afterwards), validates that database (gfix -v -full) and checks that\n"
+             "it opens; that every table has the rows recorded in FILE.tables when the backup was\n"
+             "made (count and checksum); when FILE is a backup of the open year (AC<year>...) or of\n"
              "MAIN.FDB, that every table has the live database's row count; and for a year, that\n"
              "the items' and accounts' totals agree with their documents. Prints what it checked and\n"
-             "every problem; exit status 1 when there is one."),
+             "every problem; exit status 1 when there is one. A file without its checksum (made by\n"
+             "an earlier version) is checked as far as it can be and ends \"restore-check\n"
+             "UNVERIFIED\", exit status 1."),
          {{QStringLiteral("verbose"), QString(), QStringLiteral("the restore's own lines on standard error")}},
          true, runRestoreCheck},
         {QStringLiteral("new-year"), QStringLiteral("[--counted] [--post-pending]"),

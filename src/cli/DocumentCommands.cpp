@@ -2,6 +2,7 @@
 // screens.
 #include "admin/DocumentImport.h"
 #include "cli/Commands.h"
+#include "cli/Terminal.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include <QElapsedTimer>
@@ -18,9 +19,9 @@ int runImportDocuments(const Args& args, Io& io) {
                                         " quotation, delivery-note, receipt, payment or notice,"
                                         " not \"%1\"").arg(args.positional[1]));
     QFile f(args.positional[2]);
+    if (const QString why = admin::importFileProblem(f.fileName()); !why.isEmpty()) throw CliError(why);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
-    const QByteArray text = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
+    f.close();
 
     // A session as a workstation's after start-up, with the server, the data folder and the
     // login that the previous year's database is opened with (returns against last year's
@@ -31,7 +32,18 @@ int runImportDocuments(const Args& args, Io& io) {
 
     QElapsedTimer clock;
     clock.start();
-    const admin::DocumentImportResult r = admin::importDocuments(s, kind, text, args.has(QStringLiteral("allow-future")));
+    // How far it has come, on a terminal: the same line rewritten, twice a second at most.
+    QElapsedTimer shown;
+    const bool terminal = stderrIsTerminal();
+    const auto progress = [&](qint64 done, qint64 total, bool writing) {
+        if (!terminal || (shown.isValid() && shown.elapsed() < 500 && done < total)) return;
+        shown.start();
+        io.err << "\rkvadmin: " << (writing ? "written " : "checked ") << done << " of " << total << " lines ("
+               << (total > 0 ? done * 100 / total : 100) << "%) in " << clock.elapsed() / 1000 << " s" << (done == total ? "\n" : "");
+        io.err.flush();
+    };
+    const admin::DocumentImportResult r = admin::importDocuments(s, kind, f.fileName(), progress,
+                                                                     args.has(QStringLiteral("allow-future")));
     for (const admin::RowProblem& p : r.problems) io.err << f.fileName() << ':' << p.line << ": " << p.reason << '\n';
     if (!r.error.isEmpty()) io.err << "kvadmin: " << r.error << '\n';
     if (!r.ok) {

@@ -8,6 +8,7 @@
 namespace kv::cli {
 
 bool stdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 namespace {
 

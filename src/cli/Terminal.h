@@ -5,6 +5,7 @@
 namespace kv::cli {
 
 bool stdinIsTerminal();
+bool stderrIsTerminal();
 // Shows `prompt` on stderr and reads one line from stdin without echoing it.
 // nullopt at the end of input.
 std::optional<QString> readHidden(const QString& prompt);

@@ -30,6 +30,7 @@ int runImport(const Args& args, Io& io) {
     if (args.has(QStringLiteral("allow-future"))) throw usageError(QStringLiteral("--allow-future is for import documents"));
     const admin::MasterFile kind = fileKind(args, "import");
     QFile f(args.positional[1]);
+    if (const QString why = admin::importFileProblem(f.fileName()); !why.isEmpty()) throw CliError(why);
     if (!f.open(QIODevice::ReadOnly)) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
     const QByteArray text = f.readAll();
     if (f.error() != QFileDevice::NoError) throw CliError(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));

@@ -85,6 +85,12 @@ int runRestoreCheck(const Args& args, Io& io)
     const admin::RestoreCheck c = admin::restoreCheck(s.get(), args.positional[0], log);
     for (const QString& line : c.report) io.out << line << '\n';
     for (const QString& line : c.problems) io.out << "PROBLEM: " << line << '\n';
+    if (c.ok && !c.verified) {
+        // It restores, but without its checksum nothing shows that it holds what was backed up.
+        io.out << "restore-check UNVERIFIED: no checksum beside the file, so damage inside it can go unseen (make a new backup)"
+               << " in " << c.ms << " ms\n";
+        return 1;
+    }
     io.out << (c.ok ? "restore-check passed" : "restore-check FAILED") << " in " << c.ms << " ms\n";
     return c.ok ? 0 : 1;
 }

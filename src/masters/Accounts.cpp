@@ -1,5 +1,6 @@
 #include "masters/Accounts.h"
 #include "masters/Internal.h"
+#include "masters/Preload.h"
 
 namespace kv::masters {
 
@@ -185,7 +186,32 @@ AccountRepository::AccountRepository(const core::Session& s) : s_(s) {}
 
 std::optional<Account> AccountRepository::find(const QString& acctNo) const
 {
+    if (const Preload* ahead = Preload::of(s_))
+        if (const std::optional<Account>* row = ahead->account(acctNo)) return *row;
     return inTransaction(s_, [&](db::Transaction& tr) { return findAccount(tr, acctNo); });
+}
+
+QHash<QString, Account> AccountRepository::findMany(const QStringList& acctNos, int* statements) const
+{
+    QHash<QString, Account> out;
+    constexpr int kAtOnce = 200;
+    for (qsizetype from = 0; from < acctNos.size(); from += kAtOnce) {
+        const QStringList some = acctNos.mid(from, kAtOnce);
+        QStringList params;
+        for (int i = 0; i < some.size(); ++i) params << QStringLiteral(":A%1").arg(i);
+        inTransaction(s_, [&](db::Transaction& tr) {
+            db::Query q(tr, QStringLiteral("SELECT %1 FROM ACCT WHERE ACCTNO IN (%2)").arg(QLatin1String(kAccountColumns), params.join(QLatin1Char(','))));
+            for (int i = 0; i < some.size(); ++i) q.bind(QStringLiteral("A%1").arg(i), some[i].trimmed());
+            q.execute();
+            while (q.next()) {
+                QString key = q.text(QStringLiteral("ACCTNO"));
+                while (key.endsWith(QLatin1Char(' '))) key.chop(1);
+                out.insert(key, readAccount(q));
+            }
+        });
+        if (statements) ++*statements;
+    }
+    return out;
 }
 
 bool AccountRepository::exists(const QString& acctNo) const { return find(acctNo).has_value(); }

@@ -18,8 +18,10 @@
 #include "core/Money.h"
 #include "masters/Common.h"
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kv::core { struct Session; }
@@ -99,6 +101,9 @@ public:
     explicit AccountRepository(const core::Session& s);
 
     std::optional<Account> find(const QString& acctNo) const;
+    // The accounts of many numbers in a few statements, keyed by number; missing ones are left out.
+    // `statements` (when given) is increased by the statements it took.
+    QHash<QString, Account> findMany(const QStringList& acctNos, int* statements = nullptr) const;
     bool exists(const QString& acctNo) const;
     QString lastAccountNo() const; // highest ACCTNO, the card opens on it
     QList<AccountListRow> list() const;                             // ACCTNO order

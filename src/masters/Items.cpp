@@ -1,6 +1,7 @@
 #include "masters/Items.h"
 #include "einvoice/Document.h"
 #include "masters/Internal.h"
+#include "masters/Preload.h"
 
 namespace kv::masters {
 
@@ -167,6 +168,8 @@ Item ItemRepository::newItem(const QString& artNo)
 std::optional<Item> ItemRepository::find(const QString& itemNo) const
 {
     if (itemNo.trimmed().size() > 14) return std::nullopt;
+    if (const Preload* ahead = Preload::of(s_))
+        if (const std::optional<Item>* row = ahead->item(itemNo)) return *row;
     return inTransaction(s_, [&](db::Transaction& tr) -> std::optional<Item> {
         db::Query q(tr, QStringLiteral("SELECT %1 FROM STOCK WHERE ITEMNO = :I").arg(QLatin1String(kItemColumns)));
         q.bind(QStringLiteral("I"), itemNo.trimmed());
@@ -174,6 +177,30 @@ std::optional<Item> ItemRepository::find(const QString& itemNo) const
         if (q.next()) return readItem(q);
         return std::nullopt;
     });
+}
+
+QHash<QString, Item> ItemRepository::findMany(const QStringList& itemNos, int* statements) const
+{
+    QHash<QString, Item> out;
+    constexpr int kAtOnce = 200;
+    for (qsizetype from = 0; from < itemNos.size(); from += kAtOnce) {
+        const QStringList some = itemNos.mid(from, kAtOnce);
+        QStringList params;
+        for (int i = 0; i < some.size(); ++i) params << QStringLiteral(":I%1").arg(i);
+        inTransaction(s_, [&](db::Transaction& tr) {
+            db::Query q(tr, QStringLiteral("SELECT %1 FROM STOCK WHERE ITEMNO IN (%2)").arg(QLatin1String(kItemColumns), params.join(QLatin1Char(','))));
+            for (int i = 0; i < some.size(); ++i) q.bind(QStringLiteral("I%1").arg(i), some[i].trimmed());
+            q.execute();
+            while (q.next()) {
+                // The number as the comparison sees it: blanks at its end do not count.
+                QString key = q.text(QStringLiteral("ITEMNO"));
+                while (key.endsWith(QLatin1Char(' '))) key.chop(1);
+                out.insert(key, readItem(q));
+            }
+        });
+        if (statements) ++*statements;
+    }
+    return out;
 }
 
 bool ItemRepository::exists(const QString& itemNo) const

@@ -20,8 +20,10 @@
 #include "masters/Common.h"
 #include "masters/StockRules.h"
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kv::core { struct Session; }
@@ -79,6 +81,9 @@ public:
     static Item newItem(const QString& artNo = {});
 
     std::optional<Item> find(const QString& itemNo) const;
+    // The items of many numbers in a few statements, keyed by number; missing ones are left out.
+    // `statements` (when given) is increased by the statements it took.
+    QHash<QString, Item> findMany(const QStringList& itemNos, int* statements = nullptr) const;
     bool exists(const QString& itemNo) const;
     // All items in ITEMNO order, or those of one location / one group (the list page's filters).
     QList<Item> list() const;

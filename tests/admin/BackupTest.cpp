@@ -1,6 +1,7 @@
 // Backups: the automatic backup's weekday name and the firm's folder; a backup of the open year
 // that restore-check passes, and that fails the check once the live year has moved on or when the
-// file is cut short; a failing backup keeps the previous file.
+// file is cut short; a failing backup keeps the previous file; the checksum and the figures
+// written beside a backup catch a damaged file and rows that restore other than they were.
 #include "admin/Backup.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QCoreApplication>
+#include <QMap>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -166,4 +169,154 @@ TEST(Backup, ALogThatRunsTheEventLoopDoesNotHoldTheBackupUp)
     qputenv("PATH", path);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/AC2026.FBK")));
+}
+
+namespace {
+
+void flipBit(const QString& path, qint64 offset, int bit)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    char c = 0;
+    ASSERT_EQ(f.read(&c, 1), 1);
+    c = char(c ^ (1 << bit));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(&c, 1), 1);
+}
+
+// `sha256sum -c` over the checksum file, in the backup's folder: the independent check.
+int sha256sumCheck(const QString& backup)
+{
+    QProcess p;
+    p.setWorkingDirectory(QFileInfo(backup).absolutePath());
+    p.start(QStringLiteral("sha256sum"), {QStringLiteral("--check"), QStringLiteral("--status"), QFileInfo(admin::checksumFileOf(backup)).fileName()});
+    if (!p.waitForFinished(30000)) return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+// One flipped bit anywhere in a backup: many of them still restore, some into other data. The
+// checksum written at the backup catches every one, as sha256sum does; the intact file passes.
+TEST(Backup, EveryFlippedBitIsCaughtBeforeTheRestore)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto s = test::openSession(f);
+    s->mIBPath = f.dir;
+    const QString folder = test::freshDir(QStringLiteral("bk"));
+    const admin::BackupRun r = admin::backupCurrentYear(*s, folder);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString file = folder + QStringLiteral("/AC2026.FBK");
+    ASSERT_TRUE(QFileInfo::exists(admin::checksumFileOf(file)));
+    ASSERT_TRUE(QFileInfo::exists(admin::figuresFileOf(file)));
+    ASSERT_EQ(sha256sumCheck(file), 0);
+    EXPECT_EQ(admin::verifyChecksum(file).state, admin::ChecksumState::Matches);
+
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 8192);
+    QList<qint64> offsets{0, 1, 17, 4095, 4096, size / 2, size - 2, size - 1};
+    for (int k = 1; k < 40; ++k) offsets << size * k / 40 + k; // across the whole file
+    for (int i = 0; i < offsets.size(); ++i) {
+        const qint64 at = offsets[i];
+        flipBit(file, at, i % 8);
+        EXPECT_EQ(admin::verifyChecksum(file).state, admin::ChecksumState::Differs) << "offset " << at;
+        EXPECT_NE(sha256sumCheck(file), 0) << "offset " << at;
+        flipBit(file, at, i % 8);
+    }
+
+    // Through the whole check: a damaged file fails, whatever its restore says.
+    flipBit(file, size / 2, 3);
+    const admin::RestoreCheck damaged = admin::restoreCheck(s.get(), file);
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_FALSE(damaged.verified);
+    EXPECT_TRUE(damaged.problems.join(QLatin1Char('\n')).contains(QStringLiteral("changed or damaged")))
+        << damaged.problems.join(QLatin1Char('\n')).toStdString();
+    flipBit(file, size / 2, 3);
+    const admin::RestoreCheck good = admin::restoreCheck(s.get(), file);
+    EXPECT_TRUE(good.ok && good.verified) << good.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(good.report.join(QLatin1Char('\n')).contains(QStringLiteral("gfix -v -full"))) << good.report.join(QLatin1Char('\n')).toStdString();
+}
+
+// The restored rows against the figures recorded at the backup: a table whose rows came back
+// other than they were is named. Without its checksum a file is checked as far as it can be, and
+// is not verified.
+TEST(Backup, RestoredRowsAreComparedWithTheFiguresOfTheBackup)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto s = test::openSession(f);
+    s->mIBPath = f.dir;
+    const QString folder = test::freshDir(QStringLiteral("bk"));
+    ASSERT_TRUE(admin::backupCurrentYear(*s, folder).ok);
+    const QString file = folder + QStringLiteral("/AC2026.FBK");
+
+    // The figures: every table of the year with its live row count (an independent count).
+    QFile tables(admin::figuresFileOf(file));
+    ASSERT_TRUE(tables.open(QIODevice::ReadOnly));
+    QMap<QString, QStringList> recorded;
+    for (const QByteArray& line : tables.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#')) {
+            const QStringList cells = QString::fromUtf8(line).split(QLatin1Char('\t'));
+            ASSERT_EQ(cells.size(), 3) << line.toStdString();
+            recorded.insert(cells[0], cells);
+        }
+    tables.close();
+    for (const char* t : {"STOCK", "ACCT", "TRANS3", "TRANS3D", "TRANS1D"}) {
+        ASSERT_TRUE(recorded.contains(QLatin1String(t))) << t;
+        EXPECT_EQ(recorded[QLatin1String(t)][1], test::scalarText(*s->MainDB, QStringLiteral("select count(*) from %1").arg(QLatin1String(t)))) << t;
+        EXPECT_EQ(recorded[QLatin1String(t)][2].size(), 16) << t;
+    }
+
+    // Rows that restore other than they were backed up: the figures say TRANS3D held other rows.
+    const QString figures = admin::figuresFileOf(file);
+    const QString original = [&] {
+        QFile t(figures);
+        t.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(t.readAll());
+    }();
+    const QStringList row = recorded[QStringLiteral("TRANS3D")];
+    QString changed = original;
+    changed.replace(row.join(QLatin1Char('\t')), QStringList{row[0], row[1], QStringLiteral("0123456789abcdef")}.join(QLatin1Char('\t')));
+    ASSERT_NE(changed, original);
+    {
+        QFile t(figures);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(changed.toUtf8());
+    }
+    QFile::remove(admin::checksumFileOf(file)); // as a file from before checksums
+    const admin::RestoreCheck other = admin::restoreCheck(nullptr, file);
+    EXPECT_FALSE(other.ok);
+    EXPECT_TRUE(other.problems.join(QLatin1Char('\n')).contains(QStringLiteral("TRANS3D: its rows differ"))) << other.problems.join(QLatin1Char('\n')).toStdString();
+
+    // Neither checksum nor figures: what can be checked passes, but the file is not verified.
+    QFile::remove(figures);
+    const admin::RestoreCheck old = admin::restoreCheck(s.get(), file);
+    EXPECT_TRUE(old.ok) << old.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(old.verified);
+    EXPECT_EQ(admin::verifyChecksum(file).state, admin::ChecksumState::Missing);
+}
+
+// On a server others go on saving while the tool reads: a table that changed meanwhile keeps the
+// tool's own row count in the figures, and the check of the file passes, whichever side of the
+// change the tool's snapshot fell on.
+TEST(Backup, ATableThatChangesWhileItIsBackedUpIsCountedOnly)
+{
+    const auto srv = test::server();
+    if (!srv) GTEST_SKIP() << "no private server (KV_TEST_FB_SERVER, KV_TEST_FB_DIR)";
+    const auto firm = test::serverFirm(*srv);
+    ASSERT_TRUE(firm);
+    const QString folder = test::freshDir(QStringLiteral("bk"));
+    bool changed = false;
+    const admin::BackupRun r = admin::backupCurrentYear(*firm->s, folder, [&](const QString&) {
+        if (changed) return;
+        changed = true;
+        db::Transaction tr(*firm->s->MainDB);
+        tr.execute(QStringLiteral("insert into SALREP (SALRID, NAME) values ('98', 'x')"));
+        tr.commit();
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const admin::RestoreCheck c = admin::restoreCheck(nullptr, r.files.value(0));
+    EXPECT_TRUE(c.ok && c.verified) << c.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(c.report.join(QLatin1Char('\n')).contains(QStringLiteral("1 tables changed while they were backed up")))
+        << c.report.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,5 +1,6 @@
 // kvadmin import documents: a file with a bad row saves nothing and names the row; a good file's
-// documents are the same rows, stock and balances as the same documents saved on their screens.
+// documents are the same rows, stock and balances as the same documents saved on their screens;
+// a refused file uses up no document number; what is not a file to import is refused at once.
 #include "KvadminRun.h"
 #include "admin/NewYear.h"
 #include "core/Session.h"
@@ -14,6 +15,7 @@
 #include "support/TestDb.h"
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -371,4 +373,119 @@ TEST(DocumentImport, ReturnsAgainstLastYearsInvoiceFromAnyFolder)
         auto year = db::Connection::open({server, thisYearDb, {}, {}});
         EXPECT_EQ(test::scalarText(*year, QStringLiteral("select PREVYR || ' ' || INVSEL from TRANS4")), QStringLiteral("T ") + invoice);
     }
+}
+
+// What is not a file to import is refused on one line before anything is read: a device (the
+// endless /dev/zero), a folder, a file over the limit; a file of NUL bytes ends at its first
+// "record" of more than a million characters.
+TEST(DocumentImport, WhatIsNotAnImportFileIsRefusedOnOneLine)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"));
+    QTemporaryDir tmp;
+    const QString big = tmp.filePath(QStringLiteral("big.csv"));
+    {
+        QFile b(big);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("DOC,ACCTNO,ITEMNO,QTYIN\n");
+        ASSERT_TRUE(b.resize(101LL * 1024 * 1024)); // sparse: no disk taken
+    }
+    const QString zeros = tmp.filePath(QStringLiteral("zeros.csv"));
+    {
+        QFile z(zeros);
+        ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+        z.write(QByteArray(2 * 1024 * 1024, '\0'));
+    }
+    const struct {
+        QString file;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "is not a file (a device, a pipe or a folder): import reads a CSV file saved on disk"},
+        {tmp.path(), "is not a file (a device, a pipe or a folder)"},
+        {big, "is 101 MB, more than the 100 MB an import takes: split it into smaller files"},
+        {zeros, ":1: a record of more than a million characters"},
+    };
+    for (const auto& c : cases)
+        for (const QStringList& command : {QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase")},
+                                           QStringList{QStringLiteral("import"), QStringLiteral("items")}}) {
+            SCOPED_TRACE((command.join(QLatin1Char(' ')) + QLatin1Char(' ') + c.file).toStdString());
+            const Ran r = kvadmin(command + QStringList{c.file, QStringLiteral("--data"), f.dir});
+            EXPECT_EQ(r.status, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QStringLiteral("bad_alloc"))) << r.err.toStdString();
+            if (!QString::fromUtf8(c.says).startsWith(QLatin1Char(':'))) {
+                EXPECT_TRUE(r.err.startsWith(QStringLiteral("kvadmin: ") + c.file)) << r.err.toStdString();
+                EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+            }
+        }
+}
+
+// A file of many documents with bad rows among them: every bad row is named, nothing is written
+// and no document number is used up (the next import numbers on from where the year was); the
+// same file without them writes every line, as the sums over the lines show, and on a terminal
+// tells how far it has come.
+TEST(DocumentImport, ALongFileIsCheckedWholeBeforeAnythingIsWritten)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    allowEarlierDates(f);
+    QTemporaryDir tmp;
+    QString good = QStringLiteral("DOC,TRDATE,ACCTNO,ITEMNO,UINDEX,QTYIN,UCOST\n");
+    QString bad = good;
+    qint64 quantity = 0;
+    int lines = 0;
+    for (int d = 0; d < 120; ++d)
+        for (int l = 0; l < 5; ++l) {
+            const QString row = QStringLiteral("D%1,2026-12-31,20000%2,1000%3,1,%4,%5.25\n").arg(d).arg(1 + d % 5).arg(1 + l).arg(1 + (d + l) % 7).arg(2 + d % 9);
+            good += row;
+            quantity += 1 + (d + l) % 7;
+            ++lines;
+            if (d == 40 && l == 2) bad += QStringLiteral("D40,,,99999,1,1,1\n"); // no such item: line 204
+            else if (d == 90 && l == 0) bad += QStringLiteral("D90,2026-12-31,200001,10001,1,-3,1\n"); // line 452
+            else bad += row;
+        }
+    auto year = [&] { return db::Connection::open({QString(), f.yearDb(), {}, {}}); };
+    const auto value = [&](const char* sql) {
+        auto c = year();
+        return test::scalarText(*c, QString::fromLatin1(sql));
+    };
+    const QString generator = value("select gen_id(INVIN_GEN, 0) from RDB$DATABASE");
+    const QString lastInvoice = value("select max(INVIN) from TRANS1");
+    const QString stock = value("select sum(ONHAND) from STOCK");
+
+    const QString badFile = writeFile(tmp, QStringLiteral("bad.csv"), bad);
+    const Ran refused = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), badFile, QStringLiteral("--data"), f.dir});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(badFile + QStringLiteral(":204: "))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(badFile + QStringLiteral(":452: "))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(value("select gen_id(INVIN_GEN, 0) from RDB$DATABASE"), generator);
+    EXPECT_EQ(value("select max(INVIN) from TRANS1"), lastInvoice);
+    EXPECT_EQ(value("select sum(ONHAND) from STOCK"), stock);
+
+    // On a terminal (script gives it one), with the lines done shown as it goes.
+    const QString goodFile = writeFile(tmp, QStringLiteral("good.csv"), good);
+    QStringList args{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), goodFile, QStringLiteral("--data"), f.dir};
+    Ran ok;
+    if (!QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) {
+        QStringList quoted;
+        for (const QString& a : QStringList{QStringLiteral(KVADMIN_PATH)} + args) quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
+        QProcess p;
+        p.start(QStringLiteral("script"), {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ok.status = p.exitCode();
+        ok.out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(ok.out.contains(QStringLiteral("written %1 of %1 lines (100%)").arg(lines))) << ok.out.toStdString();
+    } else {
+        ok = kvadmin(args);
+    }
+    ASSERT_EQ(ok.status, 0) << ok.out.toStdString() << ok.err.toStdString();
+    // The documents take the numbers after the year's last, one each, in the file's order.
+    EXPECT_EQ(value("select min(INVIN) from TRANS1 where USERID = 'kvadmin'"), QString::number(lastInvoice.toInt() + 1));
+    EXPECT_EQ(value("select max(INVIN) from TRANS1 where USERID = 'kvadmin'"), QString::number(lastInvoice.toInt() + 120));
+    EXPECT_EQ(value("select count(*) from TRANS1D d join TRANS1 h on h.INVIN = d.INVIN where h.USERID = 'kvadmin'"), QString::number(lines));
+    EXPECT_EQ(value("select cast(sum(d.QTYIN) as integer) from TRANS1D d join TRANS1 h on h.INVIN = d.INVIN where h.USERID = 'kvadmin'"),
+              QString::number(quantity));
+    // The items' quantities grew by the lines' base quantities.
+    EXPECT_DOUBLE_EQ(value("select sum(ONHAND) from STOCK").toDouble() - stock.toDouble(),
+                     value("select sum(d.QIN) from TRANS1D d join TRANS1 h on h.INVIN = d.INVIN where h.USERID = 'kvadmin'").toDouble());
 }

@@ -1,5 +1,6 @@
 // kvadmin import / export of the item and account files.
 #include "KvadminRun.h"
+#include "core/Csv.h"
 #include "db/Connection.h"
 #include "support/FileFaults.h"
 #include <QFile>
@@ -198,4 +199,52 @@ TEST(Import, ExportWritesADeviceOrAFifoWhereItIs) {
     const ssize_t n = ::read(reader, got, sizeof got - 1);
     ::close(reader);
     EXPECT_TRUE(QByteArray(got, int(std::max<ssize_t>(n, 0))).startsWith("ITEMNO,DESCR,")) << got;
+}
+
+// Names a spreadsheet would run: export writes them as text (behind an apostrophe), never as a
+// formula, and they load back as they were.
+TEST(Import, FormulasInNamesAreExportedAsTextAndLoadBack) {
+    Firm f;
+    const QStringList names{QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("=HYPERLINK(\"http://x.example\",\"هنا\")"),
+                            QStringLiteral("@SUM(1+1)"), QStringLiteral("+1+1"), QStringLiteral("-5 mm"), QStringLiteral("'=quoted")};
+    // The file as export writes it: an import takes an apostrophe before such a text off.
+    QByteArray csv = "ITEMNO,DESCR\n";
+    for (int i = 0; i < names.size(); ++i) csv += (kv::core::csvLine({QString::number(300 + i), names[i]}) + QLatin1Char('\n')).toUtf8();
+    const QString in = f.tmp.path() + QStringLiteral("/in.csv");
+    write(in, csv);
+    Outcome r = kvadmin(QStringList{"import", "items", in} + f.data());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+
+    const QString out = f.tmp.path() + QStringLiteral("/out.csv");
+    r = kvadmin(QStringList{"export", "items", out} + f.data());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile e(out);
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    const QByteArray written = e.readAll();
+    // No cell a spreadsheet would run: one that begins with = + - @ is a number.
+    const kv::core::CsvParse parsed = kv::core::parseCsv(written);
+    ASSERT_GT(parsed.records.size(), size_t(names.size()));
+    for (const kv::core::CsvRecord& rec : parsed.records)
+        for (const QString& cell : rec.fields) {
+            if (cell.isEmpty() || !QStringLiteral("=+-@\t\r").contains(cell.front())) continue;
+            bool number = false;
+            cell.toDouble(&number);
+            EXPECT_TRUE(number) << "line " << rec.line << ": " << cell.toStdString();
+        }
+    EXPECT_TRUE(QString::fromUtf8(written).contains(QStringLiteral("300,'=cmd|' /C calc'!A0,"))) << written.toStdString();
+
+    // Into another firm: the names as they were typed.
+    Firm g;
+    {
+        auto c = kv::db::Connection::open({QString(), g.yearDb(), {}, {}});
+        kv::db::Transaction tr(*c);
+        tr.execute(QStringLiteral("delete from STOCK")); // item 900 is in the file too
+        tr.commit();
+    }
+    r = kvadmin(QStringList{"import", "items", out} + g.data());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    auto c = kv::db::Connection::open({QString(), g.yearDb(), {}, {}});
+    kv::db::Transaction tr(*c);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(std::get<QString>(kv::db::scalar(tr, QStringLiteral("select DESCR from STOCK where ITEMNO = '%1'").arg(300 + i))), names[i]);
 }

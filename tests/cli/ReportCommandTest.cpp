@@ -1,6 +1,8 @@
 // kvadmin report as a separate process over a demo data folder: its CSV is the grid's rows as
 // the runner gives them to the screen, its PDF the printed report; refusals exit with a reason.
 #include "KvadminRun.h"
+#include "core/Csv.h"
+#include "db/Connection.h"
 #include "reports/Runner.h"
 #include "support/TestDb.h"
 #include <QFile>
@@ -76,4 +78,43 @@ TEST(ReportCommand, WritesWhatTheScreenShows)
         EXPECT_EQ(r.status, c.status) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
     }
+}
+
+// Names that came in from elsewhere and read like formulas: the CSV shows them as text, and its
+// negative numbers stay numbers.
+TEST(ReportCommand, CellsASpreadsheetWouldRunAreWrittenAsText)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("update TRANS3 set CUSTNAME = case mod(INVSEL, 4) when 0 then '=cmd|'' /C calc''!A0'"
+                                  " when 1 then '@SUM(1+1)' when 2 then '=HYPERLINK(\"http://x.example\",\"y\")' else '+1-1' end"
+                                  " where TRDATE between '2026-01-01' and '2026-01-31'"));
+        tr.execute(QStringLiteral("update TRANS3 set AMOUNT = -AMOUNT where INVSEL = (select min(INVSEL) from TRANS3 where TRDATE >= '2026-01-01')"));
+        tr.commit();
+    }
+    QTemporaryDir tmp;
+    const QString csv = tmp.filePath(QStringLiteral("inv.csv"));
+    const test::Ran ran = test::runKvadmin({QStringLiteral("report"), QStringLiteral("TInvRepF"), QStringLiteral("--DATE1"), QStringLiteral("2026-01-01"),
+                                            QStringLiteral("--DATE2"), QStringLiteral("2026-01-31"), QStringLiteral("--csv"), csv,
+                                            QStringLiteral("--data"), f.dir});
+    ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const core::CsvParse parsed = core::parseCsv(file.readAll());
+    QStringList names;
+    int negative = 0;
+    for (const core::CsvRecord& rec : parsed.records)
+        for (const QString& cell : rec.fields) {
+            if (cell.startsWith(QLatin1Char('\''))) names << cell;
+            if (cell.isEmpty() || !QStringLiteral("=+-@\t\r").contains(cell.front())) continue;
+            bool number = false;
+            cell.toDouble(&number);
+            EXPECT_TRUE(number) << "line " << rec.line << ": " << cell.toStdString();
+            negative += number;
+        }
+    EXPECT_GT(negative, 0); // the negative amount, as a number
+    for (const char* name : {"'=cmd|' /C calc'!A0", "'@SUM(1+1)", "'=HYPERLINK(\"http://x.example\",\"y\")", "'+1-1"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name << "\n" << names.join(QLatin1Char('\n')).toStdString();
 }

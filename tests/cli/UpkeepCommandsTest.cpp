@@ -1,10 +1,16 @@
 // kvadmin maintain: the named steps only, each reported with what it corrected; all of them when
 // none is named, the costs left out under the last-cost method unless named. kvadmin backup and
-// restore-check: a backup that checks out, and a file cut short that does not.
+// restore-check: a backup that checks out, one without its checksum that is not called good, a
+// file cut short that does not; a killed backup's tool and parts; why a backup could not be written.
 #include "KvadminRun.h"
 #include "db/Connection.h"
 #include "support/TestDb.h"
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -66,6 +72,14 @@ TEST(BackupCommand, BackupAndRestoreCheck)
     ASSERT_EQ(all.status, 0) << all.err.toStdString();
     for (const char* name : {"MAIN.FBK", "AC.FBK", "AC2026.FBK"}) EXPECT_TRUE(QFile::exists(dir + QLatin1Char('/') + QLatin1String(name))) << name;
 
+    // A backup from before checksums: it restores, but is not called good.
+    const QString old = dir + QStringLiteral("/old.fbk");
+    ASSERT_TRUE(QFile::copy(file, old));
+    const test::Ran unverified = test::runKvadmin(QStringList{QStringLiteral("restore-check"), old} + db);
+    EXPECT_EQ(unverified.status, 1);
+    EXPECT_TRUE(unverified.out.contains(QStringLiteral("restore-check UNVERIFIED"))) << unverified.out.toStdString();
+    EXPECT_FALSE(unverified.out.contains(QStringLiteral("passed"))) << unverified.out.toStdString();
+
     {
         QFile c(file);
         ASSERT_TRUE(c.open(QIODevice::ReadWrite));
@@ -74,6 +88,114 @@ TEST(BackupCommand, BackupAndRestoreCheck)
     const test::Ran cut = test::runKvadmin(QStringList{QStringLiteral("restore-check"), file} + db);
     EXPECT_EQ(cut.status, 1);
     EXPECT_TRUE(cut.out.contains(QStringLiteral("PROBLEM: the backup does not restore"))) << cut.out.toStdString();
+}
+
+namespace {
+
+// A process that has not ended (an orphan that ended may linger as a zombie until it is reaped).
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close > 0 && close + 2 < line.size() ? line[close + 2] : 'X';
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace
+
+// A backup killed half way: its tool does not go on writing, and the next run, whatever it backs
+// up, clears the part files left behind.
+TEST(BackupCommand, AKilledBackupTakesItsToolAlongAndTheNextRunClearsItsParts)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    const QString dir = test::freshDir(QStringLiteral("bkk"));
+    // A backup tool that starts its file and then takes its time.
+    const QString bin = test::freshDir(QStringLiteral("tool"));
+    const QString pidFile = bin + QStringLiteral("/gbak.pid");
+    {
+        QFile tool(bin + QStringLiteral("/gbak"));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(QStringLiteral("#!/bin/sh\nfor last; do :; done\nprintf partial > \"$last\"\necho $$ > '%1'\nexec sleep 60\n")
+                       .arg(pidFile)
+                       .toUtf8());
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KVADMIN_PATH), {QStringLiteral("backup"), QStringLiteral("--all"), dir, QStringLiteral("--data"), f.dir});
+    ASSERT_TRUE(p.waitForStarted());
+    QDeadlineTimer started(20000);
+    while (!QFileInfo(pidFile).size() && !started.hasExpired()) QThread::msleep(20);
+    QThread::msleep(50);
+    QFile pf(pidFile);
+    ASSERT_TRUE(pf.open(QIODevice::ReadOnly)) << "the backup tool did not start";
+    const qint64 tool = pf.readAll().trimmed().toLongLong();
+    ASSERT_GT(tool, 0);
+    ASSERT_TRUE(alive(tool));
+    ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished();
+    QDeadlineTimer gone(3000);
+    while (alive(tool) && !gone.hasExpired()) QThread::msleep(20);
+    EXPECT_FALSE(alive(tool)) << "the backup tool outlived the backup";
+    if (alive(tool)) ::kill(pid_t(tool), SIGKILL);
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/MAIN.FBK.part"))); // what a SIGKILL leaves
+
+    // The next run, of the open year alone, with the real tool.
+    const test::Ran next = test::runKvadmin({QStringLiteral("backup"), dir, QStringLiteral("--data"), f.dir});
+    ASSERT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/AC2026.FBK")));
+}
+
+// A backup that cannot be written says why on one line, and what to do: a full disk, a folder
+// that cannot be written. Each is a small file system of its own, mounted in a namespace of the
+// test's own (skipped where namespaces are not allowed).
+TEST(BackupCommand, AFullDiskOrAReadOnlyFolderIsSaidOnOneLine)
+{
+    const auto run = [](const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.closeWriteChannel();
+        test::Ran r;
+        if (!p.waitForFinished(120000)) return r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (run(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}, env).status != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    // The engine's lock files where the namespace's user may write them.
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), test::freshDir(QStringLiteral("fblock")));
+    struct Case {
+        const char* mount;
+        const char* says; // %1 the folder
+    } cases[] = {
+        {"size=64k", "the disk holding %1 is full ("},
+        {"ro", "cannot write into %1: Read-only file system; back up into a folder this user can write to"},
+    };
+    for (const Case& c : cases) {
+        const QString target = test::freshDir(QStringLiteral("mnt"));
+        const test::Ran r = run(QStringLiteral("unshare"),
+                                {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                 QStringLiteral("mount -t tmpfs -o \"$1\" tmpfs \"$2\" && exec \"$3\" backup \"$2\" --data \"$4\""),
+                                 QStringLiteral("sh"), QLatin1String(c.mount), target, QStringLiteral(KVADMIN_PATH), f.dir},
+                                env);
+        EXPECT_EQ(r.status, 1) << c.mount << r.err.toStdString();
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << c.mount << "\n" << r.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("kvadmin: backup failed: "))) << lines[0].toStdString();
+        const QString says = QString::fromLatin1(c.says).arg(target);
+        EXPECT_TRUE(lines[0].contains(says)) << c.mount << "\n" << lines[0].toStdString() << "\nwanted " << says.toStdString();
+    }
 }
 
 TEST(NewYearCommand, OpensTheNextYear)
