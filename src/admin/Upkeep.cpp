@@ -77,11 +77,13 @@ UpkeepRun nightlyBackup(core::Session& s, const QString& root, const QDate& toda
     const QString weekly = QDir(root).filePath(QStringLiteral("weekly/") + weekName(today));
     if (!QFileInfo::exists(weekly)) {
         if (!makeOwnedLike(root, weekly)) return fail(QStringLiteral("cannot make %1").arg(weekly));
-        for (const QString& f : b.files) {
-            const QString to = QDir(weekly).filePath(QFileInfo(f).fileName());
-            if (::link(QFile::encodeName(f).constData(), QFile::encodeName(to).constData()) != 0 && !QFile::copy(f, to))
-                return fail(QStringLiteral("cannot keep %1 as the weekly copy").arg(f));
-        }
+        for (const QString& backup : b.files)
+            for (const QString& f : {backup, checksumFileOf(backup), figuresFileOf(backup)}) { // with its checks
+                if (f != backup && !QFileInfo::exists(f)) continue;
+                const QString to = QDir(weekly).filePath(QFileInfo(f).fileName());
+                if (::link(QFile::encodeName(f).constData(), QFile::encodeName(to).constData()) != 0 && !QFile::copy(f, to))
+                    return fail(QStringLiteral("cannot keep %1 as the weekly copy").arg(f));
+            }
     }
     rotate(QDir(root).filePath(QStringLiteral("nightly")), keep.nightly);
     rotate(QDir(root).filePath(QStringLiteral("weekly")), keep.weekly);
