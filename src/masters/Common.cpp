@@ -19,4 +19,10 @@ bool isRefusedValue(const db::DbError& e)
     return false;
 }
 
+Check refusalOf(const db::DbError& e, const Check& otherwise)
+{
+    if (e.isTooLong()) return Check::error(e.oneLine(), e.column());
+    return otherwise;
+}
+
 } // namespace kv::masters
