@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/Terminal.h"
 #include <QFileDevice>
 #include <algorithm>
 
@@ -22,7 +23,7 @@ const std::vector<Command>& commands() {
              "password is --db-password, else generated and shown once on stderr, or written to\n"
              "--login-file, readable by its owner alone: the workstations' AcDbUser.txt."),
          {{QStringLiteral("year"), QStringLiteral("YEAR"), QStringLiteral("first fiscal year, Gregorian (2026) or Hijri (1447)")},
-          {QStringLiteral("admin-password"), QStringLiteral("P"), QStringLiteral("password of \"<المشرف>\", 1 to 6 characters")},
+          {QStringLiteral("admin-password"), QStringLiteral("P"), QStringLiteral("password of \"<المشرف>\", 1 to 64 characters")},
           {QStringLiteral("demo"), QString(), QStringLiteral("fill a demo firm with an operator")},
           {QStringLiteral("server"), QStringLiteral("HOST"),
            QStringLiteral("create the files through this server (host or host/port); DIR is then the path on the server")},
@@ -158,9 +159,9 @@ const std::vector<Command>& commands() {
              "the last document of their kind and brings each number generator back to its last\n"
              "document (below a number already handed out only when no one else is attached); --stock\n"
              "the items' quantities and purchase values; --costs the average costs (not under the\n"
-             "last-cost method); --accounts the accounts' totals. All four when none is named. Prints\n"
-             "what each step corrected and the time it took; exit status 1, with nothing changed, when\n"
-             "another workstation has a save under way."),
+             "last-cost method); --accounts the accounts' totals. All four when none is named. Once the\n"
+             "run is committed, prints what each step corrected and the time it took; exit status 1,\n"
+             "with nothing changed, when another workstation has a save under way or a step fails."),
          {{QStringLiteral("numbers"), QString(), QStringLiteral("orphan lines and number generators")},
           {QStringLiteral("stock"), QString(), QStringLiteral("item quantities and purchase values")},
           {QStringLiteral("costs"), QString(), QStringLiteral("average costs")},
@@ -270,7 +271,15 @@ void printHelp(QTextStream& s) {
     printOptions(s, databaseOptions());
     s << "Without --data the paths come from AcDb.txt, the file the program itself reads.\n\n";
     printEnvironment(s);
-    s << "\nExit status: 0 success, 1 failure, 2 wrong usage.\n";
+    s << "\nExit status: 0 success, 1 failure, 2 wrong usage. SIGTERM and Ctrl+C stop a command with\n"
+         "status 1 and one line that says so; what it had not committed is rolled back.\n";
+}
+
+// A signal ended the database work (its library shut every attachment down): that is the failure
+// to tell, not the "connection shutdown" the statement under way got.
+int stopped(Io& io) {
+    io.err << "kvadmin: " << terminationText(terminationSignal()) << '\n';
+    return 1;
 }
 
 } // namespace
@@ -318,12 +327,15 @@ int run(const QStringList& args, Io& io) {
         }
         return c->run(parsed, io);
     } catch (const CliError& e) {
+        if (terminationSignal()) return stopped(io);
         io.err << "kvadmin: " << e.message() << '\n';
         return e.status();
     } catch (const db::DbError& e) {
-        io.err << "kvadmin: " << e.text() << '\n';
+        if (terminationSignal()) return stopped(io);
+        io.err << "kvadmin: " << e.oneLine() << '\n';
         return 1;
     } catch (const std::exception& e) {
+        if (terminationSignal()) return stopped(io);
         io.err << "kvadmin: " << e.what() << '\n';
         return 1;
     }

@@ -4,7 +4,9 @@
 #include "KvadminRun.h"
 #include "db/Connection.h"
 #include "support/TestDb.h"
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -41,6 +43,68 @@ TEST(MaintainCommand, RepairsTheNamedStepsOnly)
     for (const char* line : {"numbers: ", "stock: 1 items corrected", "accounts: nothing to correct", "costs: not rebuilt", "maintained 2026"})
         EXPECT_TRUE(all.out.contains(QString::fromLatin1(line))) << line << "\n" << all.out.toStdString();
     EXPECT_EQ(value(QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
+}
+
+// A step that fails after others have run: the whole run is rolled back, so no step's count is
+// printed (none of them was saved), and the failure is one line that says nothing was changed.
+TEST(MaintainCommand, AFailureLaterInTheRunPrintsNoCountOfWhatWasRolledBack)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    const QString onhand = test::scalarText(*year, QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'"));
+    year->executeImmediate(QStringLiteral("create exception E_TOTALS_LOCKED 'the account totals are locked'"));
+    year->executeImmediate(QStringLiteral("create trigger TOTALS_LOCKED for ACCT before update as begin exception E_TOTALS_LOCKED; end"));
+    {
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("update STOCK set ONHAND = ONHAND + 3 where ITEMNO = '10001'"));
+        tr.execute(QStringLiteral("insert into ACCT (ACCTNO, ACCTNAME, ACCTTYPE, DR, CR) values ('129999', 'x', '12', 5, 0)"));
+        tr.commit();
+    }
+    year.reset();
+    const test::Ran r = test::runKvadmin({QStringLiteral("maintain"), QStringLiteral("--data"), f.dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("corrected"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("maintained"))) << r.out.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the account totals are locked"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was changed"))) << r.err.toStdString();
+    year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    EXPECT_NE(test::scalarText(*year, QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
+}
+
+// SIGTERM while a run is under way (here in a slow account update): kvadmin stops at once with one
+// line that says so and that nothing of the run was saved, and nothing was.
+TEST(MaintainCommand, SigtermStopsTheRunInOneLineAndChangesNothing)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        year->executeImmediate(QStringLiteral(
+            "create trigger SLOW_TOTALS for ACCT before update as declare t timestamp; begin"
+            " t = cast('now' as timestamp);"
+            " while (datediff(second from t to cast('now' as timestamp)) < 60) do t = t; end"));
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("insert into ACCT (ACCTNO, ACCTNAME, ACCTTYPE, DR, CR) values ('129999', 'x', '12', 5, 0)"));
+        tr.commit();
+    }
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(KVADMIN_PATH), {QStringLiteral("maintain"), QStringLiteral("--accounts"), QStringLiteral("--data"), f.dir});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForStarted());
+    EXPECT_FALSE(p.waitForFinished(3000)) << p.readAllStandardError().toStdString();
+    p.terminate(); // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(45000));
+    EXPECT_LT(clock.elapsed(), 30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()), err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_FALSE(out.contains(QStringLiteral("corrected"))) << out.toStdString();
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kvadmin: stopped by SIGTERM"))) << err.toStdString();
+    auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    EXPECT_EQ(test::scalarText(*year, QStringLiteral("select DR from ACCT where ACCTNO = '129999'")), QStringLiteral("5.00"));
 }
 
 TEST(BackupCommand, BackupAndRestoreCheck)
