@@ -4,7 +4,7 @@
 #   fbserver.sh stop DIR         stop the server started in DIR (TERM to its pid, wait, KILL after 5 s)
 # SYSDBA gets a random password at the folder's first start, kept in DIR/sysdba.password (mode 600);
 # clients log in with ISC_USER=SYSDBA and ISC_PASSWORD from that file. Databases may be created
-# in DIR/data.
+# in DIR/data, and nowhere else (DatabaseAccess).
 set -euo pipefail
 
 SERVER_BIN=/usr/sbin/firebird
@@ -70,6 +70,8 @@ start() {
 RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
+# As the README's server steps: databases are opened and created in the firms' folder only.
+DatabaseAccess = Restrict $dir/data
 CONF
 
   # The SYSDBA password in the private security database (embedded access, no server yet): the

@@ -210,7 +210,15 @@ PostResult postDay(core::Session& s, const DayListing& listed, int typedNumber)
         const QList<JournalEntry> lines = now.linesToPost();
         if (const QString why = checkJournalVoucher(tr, lines); !why.isEmpty()) throw std::runtime_error(why.toStdString());
         number = reserveJournalNumber(tr, typedNumber);
-        writeJournalVoucher(tr, number, listed.date, lines, s.UNM);
+        try {
+            writeJournalVoucher(tr, number, listed.date, lines, s.UNM);
+        } catch (const db::DbError& e) {
+            if (!e.isDuplicate()) throw;
+            // Another workstation wrote this number after the check above, committed or not yet: a
+            // typed number is taken; an automatic one gives way to the next on the retry.
+            if (typedNumber != 0) throw std::runtime_error(text::journalNumberTaken().toStdString());
+            throw db::DbError(e.text(), {db::gds::update_conflict}, QStringLiteral("40001"));
+        }
         for (const auto& [voucher, amount] : expected) {
             const int stamped =
                 receipts ? tr.update(QStringLiteral("RECPT"), QStringLiteral("POSTED = :T"),

@@ -3,6 +3,7 @@
 #include "admin/DemoDocuments.h"
 #include "core/Paths.h"
 #include "core/Rights.h"
+#include "core/Users.h"
 #include "core/SafeFile.h"
 #include "db/Connection.h"
 #include "db/Script.h"
@@ -238,8 +239,8 @@ InitResult createDataFolder(const InitOptions& options) {
         r.error = QStringLiteral("invalid year \"%1\": four digits, e.g. 2026 or 1447").arg(o.year);
         return r;
     }
-    if (o.adminPassword.isEmpty() || o.adminPassword.size() > 6) {
-        r.error = QStringLiteral("the administrator password must have 1 to 6 characters");
+    if (o.adminPassword.isEmpty() || o.adminPassword.size() > core::kPasswordMaxLength) {
+        r.error = QStringLiteral("the administrator password must have 1 to %1 characters").arg(core::kPasswordMaxLength);
         return r;
     }
 

@@ -9,7 +9,7 @@ namespace kv::admin {
 struct InitOptions {
     QString dir;            // data folder (local path; created when missing)
     QString year;           // first fiscal year, e.g. "2026" or "1447"
-    QString adminPassword;  // password of "<المشرف>" (at most 6 characters)
+    QString adminPassword;  // password of "<المشرف>" (1 to core::kPasswordMaxLength characters)
     bool demo = false;      // fill a small demo firm
     bool demoSigns = false; // the demo firm signs its sales invoices and returns (a test certificate)
     QString server;         // empty: embedded engine; else host or host/port, dir as seen by the server

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/Terminal.h"
 #include <QFileDevice>
 #include <algorithm>
 
@@ -22,7 +23,7 @@ const std::vector<Command>& commands() {
              "password is --db-password, else generated and shown once on stderr, or written to\n"
              "--login-file, readable by its owner alone: the workstations' AcDbUser.txt."),
          {{QStringLiteral("year"), QStringLiteral("YEAR"), QStringLiteral("first fiscal year, Gregorian (2026) or Hijri (1447)")},
-          {QStringLiteral("admin-password"), QStringLiteral("P"), QStringLiteral("password of \"<المشرف>\", 1 to 6 characters")},
+          {QStringLiteral("admin-password"), QStringLiteral("P"), QStringLiteral("password of \"<المشرف>\", 1 to 64 characters")},
           {QStringLiteral("demo"), QString(), QStringLiteral("fill a demo firm with an operator")},
           {QStringLiteral("server"), QStringLiteral("HOST"),
            QStringLiteral("create the files through this server (host or host/port); DIR is then the path on the server")},
@@ -177,9 +178,9 @@ const std::vector<Command>& commands() {
              "the items' quantities and purchase values; --costs the items' costs as the saves leave\n"
              "them: each item's lines in the order they were saved, by the firm's cost method (a moving\n"
              "average, or the last cost; not run by default under the last-cost method); --accounts the\n"
-             "accounts' totals. All four when none is named. Prints\n"
-             "what each step corrected and the time it took; exit status 1, with nothing changed, when\n"
-             "another workstation has a save under way."),
+             "accounts' totals. All four when none is named. Once the run is committed, prints what each\n"
+             "step corrected and the time it took; exit status 1, with nothing changed, when another\n"
+             "workstation has a save under way or a step fails."),
          {{QStringLiteral("numbers"), QString(), QStringLiteral("orphan lines and number generators")},
           {QStringLiteral("stock"), QString(), QStringLiteral("item quantities and purchase values")},
           {QStringLiteral("costs"), QString(), QStringLiteral("item costs, as the saves leave them")},
@@ -374,6 +375,13 @@ void printHelp(QTextStream& s) {
     s << "\nExit status: 0 success, 1 failure, 2 wrong usage.\n";
 }
 
+// A signal ended the database work (its library shut every attachment down): that is the failure
+// to tell, not the "connection shutdown" the statement under way got.
+int stopped(Io& io) {
+    io.err << "kvadmin: " << terminationText(terminationSignal()) << '\n';
+    return 1;
+}
+
 // A text as troff reads it: backslashes doubled, a leading dot or quote guarded, hyphens as such.
 QString roff(QString t) {
     t.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
@@ -462,12 +470,15 @@ int run(const QStringList& args, Io& io) {
         }
         return c->run(parsed, io);
     } catch (const CliError& e) {
+        if (terminationSignal()) return stopped(io);
         io.err << "kvadmin: " << e.message() << '\n';
         return e.status();
     } catch (const db::DbError& e) {
-        io.err << "kvadmin: " << e.text() << '\n';
+        if (terminationSignal()) return stopped(io);
+        io.err << "kvadmin: " << e.oneLine() << '\n';
         return 1;
     } catch (const std::exception& e) {
+        if (terminationSignal()) return stopped(io);
         io.err << "kvadmin: " << e.what() << '\n';
         return 1;
     }

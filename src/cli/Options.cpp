@@ -154,9 +154,10 @@ Target openTarget(const Args& args) {
     useDbLoginFor(t.server);
     try {
         t.main = db::Connection::open({t.server, t.mainDb, QString(), QString()});
+        watchTermination(); // after the database library's own handlers, which it chains to
         core::upgradeSystemDatabase(*t.main);
     } catch (const db::DbError& e) {
-        throw CliError(QStringLiteral("cannot open %1: %2").arg(db::connectionName(t.server, t.mainDb), e.text()));
+        throw CliError(QStringLiteral("cannot open %1: %2").arg(db::connectionName(t.server, t.mainDb), e.oneLine()));
     }
     const QStringList years = core::firmYears(*t.main);
     if (args.values.contains(QStringLiteral("year"))) {

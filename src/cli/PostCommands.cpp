@@ -73,7 +73,10 @@ int runPost(const Args& args, Io& io)
     }
     const accounting::PostResult r = accounting::postDay(*s, day, number);
     if (!r.ok) {
-        io.err << "kvadmin: " << r.message << '\n';
+        io.err << "kvadmin: " << r.message;
+        if (r.message == accounting::text::journalNumberTaken())
+            io.err << " (journal voucher " << number << " is on file or being written: give another --number, or none for the next free one)";
+        io.err << '\n';
         return 1;
     }
     io.out << "posted " << day.toPostCount() << ' ' << kind << " of " << date.toString(Qt::ISODate) << " as journal voucher "

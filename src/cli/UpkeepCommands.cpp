@@ -29,18 +29,21 @@ int runMaintain(const Args& args, Io& io)
         o.costs = masters::StockSettings::from(*s).cost == masters::CostMethod::Average;
         if (!o.costs) io.out << "costs: not rebuilt, the firm keeps the last cost (--costs rebuilds them anyway)\n";
     }
+    admin::MaintenanceResult r;
     try {
-        const admin::MaintenanceResult r = admin::runMaintenance(*s, o, [&](const admin::MaintenanceStep& step) {
-            io.out << step.key << (step.rule.isEmpty() ? QString() : QStringLiteral(" (") + step.rule + QLatin1Char(')')) << ": "
-                   << (step.detail.isEmpty() ? QStringLiteral("nothing to correct") : step.detail) << " (" << step.ms << " ms)\n";
-            io.out.flush();
-        });
-        io.out << "maintained " << s->CurrYr << " in " << r.ms << " ms\n";
+        r = admin::runMaintenance(*s, o);
     } catch (const db::DbError& e) {
-        if (!e.isBusy()) throw;
-        io.err << "kvadmin: another workstation is saving; nothing was changed. " << admin::text::closeOthers() << '\n';
+        if (e.isConnectionLost()) throw;
+        if (e.isBusy()) io.err << "kvadmin: another workstation is saving; nothing was changed. " << admin::text::closeOthers() << '\n';
+        else io.err << "kvadmin: maintenance stopped, nothing was changed: " << e.oneLine() << '\n';
         return 1;
     }
+    // The run is one transaction: what each step corrected is told once it is committed.
+    for (const admin::MaintenanceStep& step : r.steps)
+        io.out << step.key << (step.rule.isEmpty() ? QString() : QStringLiteral(" (") + step.rule + QLatin1Char(')')) << ": "
+               << (step.detail.isEmpty() ? QStringLiteral("nothing to correct") : step.detail) << " (" << step.ms
+               << " ms)\n";
+    io.out << "maintained " << s->CurrYr << " in " << r.ms << " ms\n";
     return 0;
 }
 

@@ -30,7 +30,7 @@ User readUser(const Query& q) {
 QString busyOr(const Session& s, const DbError& e) {
     if (e.isBusy()) return s.msg.mInUse.isEmpty() ? QStringLiteral("الملف مشغول الآن. حاول مرة أخرى") : s.msg.mInUse;
     if (e.hasCode(db::gds::unique_key) || e.hasCode(db::gds::no_dup)) return QStringLiteral("اسم المستخدم موجود مسبقا");
-    return e.text();
+    return e.oneLine();
 }
 
 // A user's password from now on: its hash alone, with no wrong attempts counted against it.
@@ -40,6 +40,8 @@ void storeHash(Transaction& tr, const QString& user, const QString& hash) {
 }
 
 } // namespace
+
+QString passwordTooLongText() { return QStringLiteral("الرقم السري لا يزيد على %1 حرفا").arg(kPasswordMaxLength); }
 
 bool UserStore::isReserved(const QString& name) { return name == adminName() || name == adminNameEn(); }
 
@@ -74,6 +76,7 @@ QString UserStore::save(const User& user, const QString& confirmation, bool isNe
     // A new user needs a password; on an edit, an empty one keeps the stored password.
     const bool typed = !user.USERID.isEmpty();
     if (isNew && !typed) return QStringLiteral("فضلا أدخل الرقم السري");
+    if (user.USERID.size() > kPasswordMaxLength) return passwordTooLongText();
     if (user.USERID != confirmation) return QStringLiteral("كلمتي السر غير متوافقتين");
     const QString hash = typed ? hashPassword(user.USERID) : QString();
     try {
@@ -132,6 +135,10 @@ QString UserStore::changePassword(const QString& current, const QString& fresh, 
     const auto me = find(s_.UNM);
     if (!me || current.isEmpty() || !checkLogin(me, current).ok) return fail(0, "الرقم السري غير صحيح");
     if (fresh.trimmed().isEmpty()) return fail(1, "فضلا أدخل الرقم السري");
+    if (fresh.size() > kPasswordMaxLength) {
+        if (field) *field = 1;
+        return passwordTooLongText();
+    }
     if (fresh.trimmed() != confirm.trimmed()) return fail(2, "كلمتي السر غير متوافقتين");
     try {
         Transaction tr(*s_.FirmDB);

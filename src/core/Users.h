@@ -10,6 +10,12 @@
 
 namespace kv::core {
 
+// The longest password an operator may have, in characters (any characters; at least one). Only
+// its hash is stored (SUSERS.PWHASH), whatever its length; rows from before the hashes kept six.
+constexpr int kPasswordMaxLength = 64;
+// "الرقم السري لا يزيد على 64 حرفا": a longer one typed where the field does not stop it.
+QString passwordTooLongText();
+
 // USERID held the password as typed; it is kept only until the user's first login after the
 // upgrade (or "kvadmin users migrate-passwords"), which moves it into PWHASH (core/Passwords.h)
 // and empties it. To save a user, USERID carries the password typed on the screen, and an empty
@@ -43,7 +49,7 @@ public:
 
     // Save a new or edited user. Returns an empty string on success, else the message to show.
     // Checks in order: empty name, reserved name for a new user, no password for a new user,
-    // passwords differ. The password typed (USERID) is stored as its hash; an empty one on an
+    // password longer than kPasswordMaxLength, passwords differ. The password typed (USERID) is stored as its hash; an empty one on an
     // edit keeps the stored password.
     QString save(const User& user, const QString& confirmation, bool isNew);
     // Returns an empty string on success, else the message (reserved names, no entries).

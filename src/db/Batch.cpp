@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "db/SqlParams.h"
 #include <QHash>
+#include <algorithm>
 
 namespace kv::db {
 
@@ -20,6 +21,9 @@ QString declaredType(const Value& v)
     // Texts in a few widths, so that the block texts repeat.
     const bool octets = std::holds_alternative<QByteArray>(v);
     const qsizetype len = octets ? std::get<QByteArray>(v).size() : std::get<QString>(v).size();
+    // Longer than any VARCHAR of UTF8: only a BLOB column takes it (a statement's own columns
+    // refused it already otherwise).
+    if (len > 8191) return octets ? QStringLiteral("BLOB SUB_TYPE BINARY") : QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET UTF8");
     int width = 16;
     while (width < len && width < 8191) width = std::min(width * 4, 8191);
     return QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(width).arg(octets ? QStringLiteral("OCTETS") : QStringLiteral("UTF8"));
@@ -120,6 +124,20 @@ void Batch::send(int count)
         if (st.table.isEmpty()) q.execute();
         else q.executeUpdate(st.table, st.where);
         return;
+    }
+    // Inside the block a text goes through a parameter of the block's own, as wide as the text:
+    // each statement's texts are checked against its own columns first (its prepared form is kept
+    // by the connection's statement cache, so this costs a trip once per statement text).
+    for (const BatchStatement& st : trip) {
+        const bool texts = std::any_of(st.params.begin(), st.params.end(), [](const auto& p) {
+            return std::holds_alternative<QString>(p.second) || std::holds_alternative<QByteArray>(p.second);
+        });
+        if (!texts) continue;
+        Query q(tr_, st.sql);
+        const QStringList names = q.parameterNames();
+        for (const auto& [name, value] : st.params)
+            if (names.contains(name.toUpper())) q.bind(name, value);
+        q.checkTexts();
     }
     const BlockText block = buildBlock(trip);
     Query q(tr_, block.sql);

@@ -17,7 +17,9 @@
 // statements without results can be queued (INSERT, UPDATE, DELETE, EXECUTE PROCEDURE without
 // output). A value that is NULL is written into the statement as NULL; every other value becomes
 // a parameter of the block, declared by the type of the value (a decimal keeps its scale, a text
-// is a UTF8 VARCHAR wide enough for it). The block texts repeat from one save to the next, so the
+// is a UTF8 VARCHAR wide enough for it, a BLOB beyond 8191 characters). A text is first checked
+// against the statement's own column: one longer than its column is refused as Query::execute
+// refuses it (DbError::tooLong). The block texts repeat from one save to the next, so the
 // connection's statement cache prepares each of them once.
 #include "db/Value.h"
 #include <QString>

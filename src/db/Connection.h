@@ -165,6 +165,11 @@ public:
     Query& bindNull(const QString& name) { return bind(name, Value(Null{})); }
     QStringList parameterNames() const; // distinct names in order of first appearance
 
+    // Refuses (DbError::tooLong, naming the column) a bound text longer than its parameter takes:
+    // the column's length, and at most 32,765 bytes anywhere. execute() checks the same first;
+    // a batch checks its statements with it before it sends them inside a block.
+    void checkTexts() const;
+
     // Executes; for a select opens the cursor (call next()), otherwise runs it.
     // A select of a single row (or EXECUTE PROCEDURE ... RETURNING) may also be read with next().
     void execute();

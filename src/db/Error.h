@@ -27,11 +27,25 @@ public:
     bool isCancelled() const;
     // A primary, unique key or unique index refused the row.
     bool isDuplicate() const;
+    // A text longer than its column takes: refused by this layer before it reached the engine
+    // (tooLong(), naming the column) or by the engine itself (string truncation).
+    bool isTooLong() const;
+    // The column (or parameter) of a text this layer refused as too long; empty otherwise.
+    const QString& column() const { return column_; }
+
+    // The error for a person, in one line: the engine's lines joined, without its "Dynamic SQL
+    // Error" and SQL code lines.
+    QString oneLine() const;
+
+    // "CUSTNAME is longer than 40 characters (65536 given)": a text refused before it reached the
+    // engine, with the engine's own codes for a string truncation.
+    static DbError tooLong(const QString& column, qsizetype limit, qsizetype given, bool bytes);
 
 private:
     QString text_;
     std::vector<std::intptr_t> codes_;
     QString sqlState_;
+    QString column_;
 };
 
 // Known status codes.
@@ -42,6 +56,8 @@ constexpr std::intptr_t lock_conflict = 335544345;   // isc_lock_conflict (objec
 constexpr std::intptr_t update_conflict = 335544451; // isc_update_conflict
 constexpr std::intptr_t concurrent_tran = 335544878; // isc_concurrent_transaction
 constexpr std::intptr_t dsql_field_err = 335544578;  // column unknown
+constexpr std::intptr_t arith_except = 335544321;    // arithmetic exception, numeric overflow, or string truncation
+constexpr std::intptr_t string_truncation = 335544914; // string right truncation
 constexpr std::intptr_t except = 335544517;          // a user-defined exception was raised
 constexpr std::intptr_t unique_key = 335544665;      // violation of PRIMARY or UNIQUE KEY
 constexpr std::intptr_t no_dup = 335544349;          // unique index violation

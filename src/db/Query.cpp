@@ -32,6 +32,28 @@ ISC_TIME encodeTime(const QTime& t) {
     return fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec() * 10));
 }
 
+// The longest text a message carries: a VARCHAR's length is kept in 16 bits, and the engine takes
+// no VARCHAR longer than this.
+constexpr qsizetype kMaxTextBytes = 32765;
+
+// Bytes one character takes at most in a character set (UNICODE_FSS 3, UTF8 4); the databases are
+// UTF8, the sets of one byte a character are the others that occur.
+unsigned bytesPerCharacter(unsigned charSet) {
+    switch (charSet & 0xFFu) {
+    case 3: return 3;
+    case 4: return 4;
+    default: return 1;
+    }
+}
+
+// Characters of UTF-8 text (code points, as the engine counts them).
+qsizetype characters(const QByteArray& utf8) {
+    qsizetype n = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++n;
+    return n;
+}
+
 } // namespace
 
 // A prepared statement with what Query needs of it; owned by one Query while in use, else by its
@@ -46,6 +68,7 @@ struct PreparedStatement {
     QStringList names;                 // distinct names
     QHash<QString, int> index;         // name -> its place in names
     std::vector<int> slotAt;           // for each '?', the place of its name
+    QHash<QString, QString> columnOf;  // parameter -> the column it is written into, where plain
     QStringList columns;
     bool hasCursor = false;
     bool cacheable = true;
@@ -136,6 +159,39 @@ struct QueryImpl {
         cursor->close(&st);
         if (st.failed()) cursor->release();
         cursor = nullptr;
+    }
+
+    // Refuses a text bound to a parameter that cannot take it whole: longer than the column (or
+    // parameter) the statement describes, or than any message carries. Never cut or wrapped.
+    void checkTexts(IMessageMetadata* in) const {
+        fb::Status st;
+        for (unsigned i = 0; i < ps->paramAt.size(); ++i) {
+            const std::optional<Value>& v = bound[size_t(ps->slotAt[i])];
+            if (!v) continue; // execute() reports it
+            const auto* text = std::get_if<QString>(&*v);
+            const auto* octets = std::get_if<QByteArray>(&*v);
+            if (!text && !octets) continue;
+            const unsigned type = in->getType(&st, i) & ~1u;
+            if (type == SQL_BLOB) continue;
+            const QByteArray utf8 = text ? text->toUtf8() : QByteArray();
+            const QByteArray& bytes = text ? utf8 : *octets;
+            const QString name = ps->columnOf.value(ps->paramAt[i], QStringLiteral("the text for :") + ps->paramAt[i]);
+            if (type == SQL_TEXT || type == SQL_VARYING) {
+                const unsigned length = in->getLength(&st, i);
+                const unsigned perChar = octets ? 1 : bytesPerCharacter(in->getCharSet(&st, i));
+                const qsizetype limit = qsizetype(length / perChar);
+                const auto size = [&](const QByteArray& b) { return perChar == 1 ? b.size() : characters(b); };
+                if (size(bytes) > limit) {
+                    // Blanks past the column are dropped by the engine without a word; anything else
+                    // would be cut.
+                    qsizetype end = bytes.size();
+                    while (end > 0 && bytes[end - 1] == ' ') --end;
+                    if (size(bytes.left(end)) > limit) throw DbError::tooLong(name, limit, size(bytes), perChar == 1);
+                }
+            }
+            if (bytes.size() > kMaxTextBytes) throw DbError::tooLong(name, kMaxTextBytes, bytes.size(), true);
+        }
+        st.check();
     }
 
     IAttachment* att() const { return tr->connection().impl()->att; }
@@ -261,6 +317,7 @@ Query::Query(Transaction& transaction, const QString& sql) : d(std::make_unique<
         ps->text = sql;
         ps->cacheable = !ddl && sql.size() < 100000;
         ParsedSql parsed = parseNamedParameters(sql);
+        if (!parsed.positions.empty()) ps->columnOf = parameterColumns(sql);
         ps->paramAt = std::move(parsed.positions);
         for (const auto& n : ps->paramAt) {
             auto it = ps->index.constFind(n);
@@ -324,6 +381,12 @@ void Query::execute() {
     if (!d->ps->paramAt.empty()) {
         IMessageMetadata* orig = d->ps->stmt->getInputMetadata(&st);
         st.check();
+        try {
+            d->checkTexts(orig);
+        } catch (...) {
+            orig->release();
+            throw;
+        }
         IMetadataBuilder* b = orig->getBuilder(&st);
         st.check();
         std::vector<QByteArray> texts(d->ps->paramAt.size());
@@ -385,6 +448,7 @@ void Query::execute() {
                 } else if (auto fv = std::get_if<double>(&v)) {
                     std::memcpy(p, fv, 8);
                 } else if (std::holds_alternative<QString>(v) || std::holds_alternative<QByteArray>(v)) {
+                    // checkTexts() kept it within kMaxTextBytes: the 16 bits of the length hold it.
                     const unsigned short len = static_cast<unsigned short>(texts[i].size());
                     std::memcpy(p, &len, 2);
                     std::memcpy(p + 2, texts[i].constData(), len);
@@ -415,6 +479,20 @@ void Query::execute() {
     }
     if (inMeta) inMeta->release();
     st.check();
+}
+
+void Query::checkTexts() const {
+    if (d->ps->paramAt.empty()) return;
+    fb::Status st;
+    IMessageMetadata* in = d->ps->stmt->getInputMetadata(&st);
+    st.check();
+    try {
+        d->checkTexts(in);
+    } catch (...) {
+        in->release();
+        throw;
+    }
+    in->release();
 }
 
 bool Query::next() {

@@ -128,4 +128,40 @@ QString renameNamedParameters(const QString& sql, const std::function<QString(co
     return out;
 }
 
+QHash<QString, QString> parameterColumns(const QString& sql) {
+    QHash<QString, QString> out;
+    static const QRegularExpression insert(QStringLiteral(R"(\bINSERT\s+INTO\s+[\w$"]+\s*\(([^()]*)\)\s*VALUES\s*\()"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = insert.match(sql); m.hasMatch()) {
+        // The values up to their closing parenthesis, split at the commas outside parentheses.
+        QStringList values;
+        QString current;
+        int depth = 0;
+        for (qsizetype i = m.capturedEnd(); i < sql.size(); ++i) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('(')) ++depth;
+            if (c == QLatin1Char(')') && depth-- == 0) break;
+            if (c == QLatin1Char(',') && depth == 0) {
+                values << current.trimmed();
+                current.clear();
+                continue;
+            }
+            current += c;
+        }
+        values << current.trimmed();
+        const QStringList columns = m.captured(1).split(QLatin1Char(','));
+        static const QRegularExpression bare(QStringLiteral(R"(^:([A-Za-z_][\w$]*)$)"));
+        for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
+            if (const QRegularExpressionMatch p = bare.match(values[i]); p.hasMatch())
+                out.insert(p.captured(1).toUpper(), columns[i].trimmed().remove(QLatin1Char('"')).toUpper());
+    }
+    static const QRegularExpression compared(QStringLiteral(R"(([A-Za-z_][\w$]*)\s*=\s*:([A-Za-z_][\w$]*))"));
+    for (auto it = compared.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toUpper();
+        if (!out.contains(name)) out.insert(name, m.captured(1).toUpper());
+    }
+    return out;
+}
+
 } // namespace kv::db

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -14,6 +15,11 @@ struct ParsedSql {
 // (CREATE, ALTER, RECREATE, DROP, ...) are left alone, since their PSQL bodies use :variables;
 // in EXECUTE BLOCK only the part before the body's AS is scanned.
 ParsedSql parseNamedParameters(const QString& sql);
+
+// The column each :NAME parameter goes into or is compared with, where the statement says so plainly:
+// INSERT INTO T (A, B) VALUES (:X, :Y) (also UPDATE OR INSERT), and A = :X anywhere (SET, WHERE).
+// Names in upper case; a parameter used otherwise is absent.
+QHash<QString, QString> parameterColumns(const QString& sql);
 
 // The statement with each :NAME parameter (found as above, NAME in upper case) replaced by what
 // `rename` returns for it (":P7", "NULL", ...).

@@ -114,7 +114,8 @@ SaveResult inOneTransaction(Session& s, const SaveOptions& o,
                 SaveResult r;
                 r.status = SaveStatus::Refused;
                 r.attempts = attempt;
-                r.message = e.text();
+                r.message = e.oneLine();
+                r.field = e.column(); // a text too long for its column: that column's field
                 return r;
             }
             if (attempt >= tries) {

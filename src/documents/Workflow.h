@@ -79,7 +79,9 @@ int writeDocument(db::Transaction& tr, core::Session& s, const DocumentKind& kin
                   int typedNumber, int& reserved);
 // Runs `body` in a fresh transaction and commits it, with the busy retries of a save: a result from
 // `body` stops without committing; a busy conflict rolls back, pauses and runs it again; a lost
-// connection is thrown; another database failure or a std::runtime_error is a refusal with its text.
+// connection is thrown; another database failure or a std::runtime_error is a refusal with its text
+// in one line (a text longer than its column names the column, "CUSTNAME is longer than 40
+// characters (41 given)", which is also the field to focus).
 // With `others`, the transaction spans those databases too (db::Transaction::on()) and commits in
 // two phases.
 SaveResult inOneTransaction(core::Session& s, const SaveOptions& o,

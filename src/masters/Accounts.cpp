@@ -311,7 +311,7 @@ Check AccountRepository::insert(Account& account, const QString& typedSerial)
             bindAddress(q, row.address);
             q.execute();
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return Check::error(text::accountExists(), QStringLiteral("ACCTNO"));
+            if (isRefusedValue(e)) return refusalOf(e, Check::error(text::accountExists(), QStringLiteral("ACCTNO")));
             throw;
         }
         account = row;
@@ -362,7 +362,7 @@ AccountUpdate AccountRepository::update(const Account& edited)
             q.executeUpdate(QStringLiteral("ACCT"), QStringLiteral("ACCTNO = :ACCTNO"));
         } catch (const db::DbError& e) {
             if (isRefusedValue(e)) {
-                r.check = Check::error(text::accountExists(), QStringLiteral("ACCTNO"));
+                r.check = refusalOf(e, Check::error(text::accountExists(), QStringLiteral("ACCTNO")));
                 return r;
             }
             throw;
@@ -386,7 +386,7 @@ Check AccountRepository::updateAddress(const QString& acctNo, const AccountAddre
             if (q.executeUpdate(QStringLiteral("ACCT"), QStringLiteral("ACCTNO = :ACCTNO")) == 0)
                 return Check::error(text::accountNotFound());
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return Check::error(text::incompleteData());
+            if (isRefusedValue(e)) return refusalOf(e, Check::error(text::incompleteData()));
             throw;
         }
         return Check::pass();
@@ -495,7 +495,7 @@ Check MainAccountRepository::save(MainAccount& main, const QString& originalMact
                            {{"M", no}, {"T", type}, {"OLD", old}});
             }
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return taken;
+            if (isRefusedValue(e)) return refusalOf(e, taken);
             throw;
         }
         return Check::pass();

@@ -28,4 +28,10 @@ QString belowZeroRefusal(const QString& column)
     return {};
 }
 
+Check refusalOf(const db::DbError& e, const Check& otherwise)
+{
+    if (e.isTooLong()) return Check::error(e.oneLine(), e.column());
+    return otherwise;
+}
+
 } // namespace kv::masters

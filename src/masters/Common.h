@@ -34,6 +34,9 @@ struct Check {
 // NOT NULL or CHECK violation, a text too long or a number out of range. Busy conflicts and lost
 // connections are not refusals.
 bool isRefusedValue(const db::DbError& e);
+// What a screen shows for a refused value: a text too long for its column, by its own message and
+// with that column to focus ("DESCR is longer than 40 characters ..."); any other, `otherwise`.
+Check refusalOf(const db::DbError& e, const Check& otherwise);
 
 // The master-file amounts that are never below 0, with the text a negative one is refused with:
 // the item's four selling prices and its cost ("السعر غير صحيح"), the account's payment period

@@ -296,7 +296,7 @@ Check ItemRepository::insert(Item& item, const QString& typedNumber)
             else q.bindNull(QStringLiteral("MFRID"));
             q.execute();
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return taken;
+            if (isRefusedValue(e)) return refusalOf(e, taken);
             throw;
         }
         item = row;
@@ -342,7 +342,7 @@ Check ItemRepository::update(const Item& original, const Item& edited)
             if (q.executeUpdate(QStringLiteral("STOCK"), QStringLiteral("ITEMNO = :ITEMNO")) == 0)
                 return Check::error(text::itemNotFound(), QStringLiteral("ITEMNO"));
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return Check::error(text::itemExists(), QStringLiteral("ITEMNO"));
+            if (isRefusedValue(e)) return refusalOf(e, Check::error(text::itemExists(), QStringLiteral("ITEMNO")));
             throw;
         }
         return Check::pass();
@@ -425,7 +425,7 @@ Check ItemGroupRepository::save(const ItemGroup& group, const QString& originalA
                                      {{"A", no}, {"N", name}, {"OLD", old}});
             if (n == 0) return Check::info(text::noRecordsNoDot());
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return taken;
+            if (isRefusedValue(e)) return refusalOf(e, taken);
             throw;
         }
         return Check::pass();
@@ -471,7 +471,7 @@ Check BarcodeRepository::add(const QString& barcode, const QString& itemNo)
             tr.execute(QStringLiteral("INSERT INTO ITEMBC (BCODE, ITEMNO) VALUES (:B, :I)"),
                        {{"B", code}, {"I", itemNo.trimmed()}});
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return taken;
+            if (isRefusedValue(e)) return refusalOf(e, taken);
             throw;
         }
         return Check::pass();

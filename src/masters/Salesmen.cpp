@@ -80,7 +80,7 @@ Check SalesmanRepository::save(const Salesman& salesman, const QString& original
                                      {{"S", no}, {"N", salesman.NAME}, {"P", salesman.PERC.toDecimal()}, {"OLD", old}});
             if (n == 0) return Check::info(text::noRecords());
         } catch (const db::DbError& e) {
-            if (isRefusedValue(e)) return taken;
+            if (isRefusedValue(e)) return refusalOf(e, taken);
             throw;
         }
         return Check::pass();

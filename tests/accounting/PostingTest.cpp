@@ -233,6 +233,36 @@ TEST_F(Posting, BadLinesLeaveTheirVoucherOutAndTheRestPosts)
     exec("delete from RECPT where RVNO in (911, 912, 913)");
 }
 
+// Two workstations posting under one typed number: the one that comes second is told in one line
+// that the number is taken (or, while the first has not committed, that the file is busy), and
+// nothing of its posting is written.
+TEST_F(Posting, ATypedNumberTakenByAnotherWorkstationMeanwhileIsOneLine)
+{
+    const accounting::DayListing day = accounting::listDay(*session, PostingKind::Receipts, QDate(2026, 3, 16));
+    ASSERT_EQ(day.unpostedCount(), 1);
+    int number = 0;
+    {
+        db::Transaction tr(*session->MainDB);
+        number = accounting::proposedJournalNumber(tr) + 100;
+    }
+    auto other = test::openSession(*folder_);
+    db::Transaction theirs(*other->MainDB);
+    theirs.execute(QStringLiteral("insert into TRANS (TRNO, LNO, TRDATE, ACCTNO, DR, CR) values (:N, 1, '2026-03-16', '110001', 0, 0)"),
+                   {{"N", db::toValue(number)}});
+    const QStringList before = allTotals();
+    for (int committed = 0; committed < 2; ++committed) {
+        SCOPED_TRACE(committed ? "committed" : "not committed yet");
+        if (committed) theirs.commit();
+        const accounting::PostResult r = accounting::postDay(*session, day, number);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message == accounting::text::journalNumberTaken() || (!committed && r.message == session->msg.mInUse))
+            << r.message.toStdString();
+        EXPECT_EQ(value(QStringLiteral("select count(*) from RECPT where TRDATE = '2026-03-16' and POSTED <> 0")), QStringLiteral("0"));
+        EXPECT_EQ(allTotals(), before);
+    }
+    exec(QStringLiteral("delete from TRANS where TRNO = %1").arg(number));
+}
+
 TEST_F(Posting, JournalNumbersAndChecks)
 {
     db::Transaction tr(*session->MainDB);

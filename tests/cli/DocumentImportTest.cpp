@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -488,4 +489,55 @@ TEST(DocumentImport, ALongFileIsCheckedWholeBeforeAnythingIsWritten)
     // The items' quantities grew by the lines' base quantities.
     EXPECT_DOUBLE_EQ(value("select sum(ONHAND) from STOCK").toDouble() - stock.toDouble(),
                      value("select sum(d.QIN) from TRANS1D d join TRANS1 h on h.INVIN = d.INVIN where h.USERID = 'kvadmin'").toDouble());
+}
+
+// A text longer than its column: the file is refused with the row and the column named in one
+// line, and nothing of it is saved (no invoice, no stock taken out, no balance raised), whatever
+// the length; 65,536 bytes and its multiples once wrapped to an empty name. On the embedded engine
+// and through the private server.
+TEST(DocumentImport, ATextLongerThanItsColumnNamesItsRowAndSavesNothing)
+{
+    // The year's figures, read through a connection of their own (the embedded engine's files are
+    // free again for kvadmin once it closes).
+    struct Firm { QString label; QStringList where; std::function<QString(const QString&)> read; };
+    std::vector<Firm> firms;
+    const test::DataFolder local = test::makeDataFolder(QStringLiteral("2026"), true);
+    allowEarlierDates(local);
+    firms.push_back({QStringLiteral("embedded"), {QStringLiteral("--data"), local.dir}, [&](const QString& sql) {
+                         auto year = db::Connection::open({QString(), local.yearDb(), {}, {}});
+                         return test::scalarText(*year, sql);
+                     }});
+    std::unique_ptr<test::ServerFirm> remote;
+    if (auto srv = test::server()) {
+        remote = test::serverFirm(*srv);
+        ASSERT_TRUE(remote);
+        db::Transaction tr(*remote->s->FirmDB);
+        tr.execute(QStringLiteral("update FIRM set DQSLD = 'T'"));
+        tr.commit();
+        const QString dir = remote->mainDb.left(remote->mainDb.lastIndexOf(QLatin1Char('/')));
+        firms.push_back({QStringLiteral("server"), {QStringLiteral("--data"), dir, QStringLiteral("--server"), srv->host},
+                         [&](const QString& sql) { return test::scalarText(*remote->s->MainDB, sql); }});
+    }
+    QTemporaryDir tmp;
+    for (Firm& f : firms) {
+        const auto figures = [&] {
+            return f.read(QStringLiteral("select (select count(*) from TRANS3) || ' ' || (select sum(DR) from ACCT) || ' ' ||"
+                                         " (select sum(ONHAND) from STOCK) from RDB$DATABASE"));
+        };
+        const QString before = figures();
+        for (const int length : {41, 65535, 65536, 65546, 1 << 20}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 characters").arg(f.label).arg(length).toStdString());
+            const QString file = writeFile(tmp, QStringLiteral("long.csv"),
+                                           QStringLiteral("DOC,TRDATE,ACCTNO,CUSTNAME,ITEMNO,UINDEX,QTYSOLD,UPRICE\n"
+                                                          "S1,2026-12-31,120004,%1,10001,1,2,\n")
+                                               .arg(QString(length, QLatin1Char('n'))));
+            const Ran r = kvadmin(QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("sales"), file} + f.where);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.startsWith(file + QStringLiteral(":2: CUSTNAME is longer than 40 characters"))) << r.err.left(400).toStdString();
+            // The row's line, in one line, then the import's own closing line.
+            EXPECT_EQ(r.err.split(QLatin1Char('\n')).mid(1), (QStringList{QStringLiteral("kvadmin: nothing was imported"), QString()}))
+                << r.err.left(400).toStdString();
+            EXPECT_EQ(figures(), before);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "KvadminRun.h"
 #include "admin/FirmDbUser.h"
 #include "core/DbLogin.h"
+#include "core/Passwords.h"
 #include "core/Rights.h"
 #include "db/Connection.h"
 #include "support/FileFaults.h"
@@ -213,7 +214,7 @@ TEST(Kvadmin, WrongUseFailsWithAMessage) {
         {QStringLiteral("init"), empty, QStringLiteral("--admin-password"), QStringLiteral("1")},     // no year
         {QStringLiteral("init"), empty, QStringLiteral("--year"), QStringLiteral("2026")},            // no password, no terminal
         {QStringLiteral("init"), empty, QStringLiteral("--year"), QStringLiteral("26"), QStringLiteral("--admin-password"), QStringLiteral("1")},
-        {QStringLiteral("init"), empty, QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--admin-password"), QStringLiteral("1234567")},
+        {QStringLiteral("init"), empty, QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--admin-password"), QString(65, QLatin1Char('7'))},
         {QStringLiteral("years"), QStringLiteral("--bogus")},
         {QStringLiteral("years"), QStringLiteral("--data"), empty},                                   // no MAIN.FDB there
     };
@@ -275,6 +276,18 @@ TEST(Kvadmin, DemoFirmHasItsDataAndAnOperator) {
     EXPECT_TRUE(salem["PWHASH"].startsWith(QStringLiteral("pbkdf2-sha256$"))) << salem["PWHASH"].toStdString();
     EXPECT_FALSE(salem["PWHASH"].contains(QStringLiteral("1111")));
     EXPECT_EQ(row(tr, QStringLiteral("select count(*) as N from REPINFO where USERNM = '<المشرف>'"))["N"], QStringLiteral("1"));
+}
+
+// The administrator's password may have up to 64 characters (a 65th is refused with the wrong uses).
+TEST(Kvadmin, InitTakesAnAdministratorPasswordOfSixtyFourCharacters) {
+    QTemporaryDir tmp;
+    const QString password = QStringLiteral("كلمة سر المشرف الطويلة، 64 حرفا بالتمام: ").repeated(2).left(64);
+    const Outcome r = kvadmin({QStringLiteral("init"), tmp.path(), QStringLiteral("--year"), QStringLiteral("2026"),
+                               QStringLiteral("--admin-password"), password});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    auto main = kv::db::Connection::open({QString(), tmp.path() + QStringLiteral("/MAIN.FDB"), QString(), QString()});
+    kv::db::Transaction tr(*main);
+    EXPECT_TRUE(kv::core::verifyPassword(password, row(tr, QStringLiteral("select PWHASH from SUSERS where USERNM = '<المشرف>'"))["PWHASH"]));
 }
 
 // Creating the folder through the private server of the test run: the databases belong to a
@@ -380,6 +393,36 @@ TEST(Kvadmin, InitThroughTheServerMakesTheFirmsOwnUser) {
     // Each firm's user reads its own tables only.
     auto other = kv::db::Connection::open({host, tmp.path() + QStringLiteral("/MAIN.FDB"), user2, QStringLiteral("Given-pw1")});
     EXPECT_THROW(kv::test::scalarText(*other, QStringLiteral("select count(*) from SUSERS")), kv::db::DbError);
+}
+
+
+// The server steps keep the server's databases in the firms' folder (DatabaseAccess = Restrict, as
+// the private server of the test run has it): the firm's database user creates its next year there,
+// and a database anywhere else the server could write is refused.
+TEST(Kvadmin, TheFirmsDatabaseUserCreatesDatabasesInTheFirmsFolderOnly) {
+    const QString host = qEnvironmentVariable("KV_TEST_FB_SERVER");
+    const QString base = qEnvironmentVariable("KV_TEST_FB_DIR");
+    const QString sysdbaPassword = qEnvironmentVariable("ISC_PASSWORD");
+    if (host.isEmpty() || base.isEmpty() || sysdbaPassword.isEmpty()) GTEST_SKIP() << "no private server (run through test.sh)";
+    const kv::db::Login sysdba{qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")), sysdbaPassword};
+    QTemporaryDir firmDir(base + QStringLiteral("/acc-XXXXXX")), elsewhere;
+    ASSERT_TRUE(firmDir.isValid() && elsewhere.isValid());
+    const kv::db::Login firm{kv::admin::firmDbUserName(firmDir.path()) + QStringLiteral("_A"), QStringLiteral("Firm-pw-2026")};
+    kv::admin::createFirmDbUser(host, firmDir.path(), sysdba, firm);
+    struct DropUser {
+        QString host, dir;
+        kv::db::Login admin;
+        QString user;
+        ~DropUser() { kv::admin::dropFirmDbUser(host, dir, admin, user); }
+    } dropUser{host, firmDir.path(), sysdba, firm.user};
+
+    auto next = kv::db::Connection::create({host, firmDir.path() + QStringLiteral("/AC2027.FDB"), firm.user, firm.password});
+    next->drop();
+    for (const kv::db::Login& who : {firm, sysdba}) {
+        const QString outside = elsewhere.path() + QStringLiteral("/X.FDB");
+        EXPECT_THROW(kv::db::Connection::create({host, outside, who.user, who.password}), kv::db::DbError) << who.user.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(outside)) << who.user.toStdString();
+    }
 }
 
 } // namespace

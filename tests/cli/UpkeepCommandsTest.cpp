@@ -7,8 +7,10 @@
 #include "support/TestDb.h"
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -51,6 +53,33 @@ TEST(MaintainCommand, RepairsTheNamedStepsOnly)
     const test::Ran costs = test::runKvadmin(QStringList{QStringLiteral("maintain"), QStringLiteral("--costs")} + db);
     ASSERT_EQ(costs.status, 0) << costs.err.toStdString();
     EXPECT_TRUE(costs.out.contains(QStringLiteral("costs (last cost of the saves): nothing to correct"))) << costs.out.toStdString();
+}
+
+// A step that fails after others have run: the whole run is rolled back, so no step's count is
+// printed (none of them was saved), and the failure is one line that says nothing was changed.
+TEST(MaintainCommand, AFailureLaterInTheRunPrintsNoCountOfWhatWasRolledBack)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    const QString onhand = test::scalarText(*year, QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'"));
+    year->executeImmediate(QStringLiteral("create exception E_TOTALS_LOCKED 'the account totals are locked'"));
+    year->executeImmediate(QStringLiteral("create trigger TOTALS_LOCKED for ACCT before update as begin exception E_TOTALS_LOCKED; end"));
+    {
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("update STOCK set ONHAND = ONHAND + 3 where ITEMNO = '10001'"));
+        tr.execute(QStringLiteral("insert into ACCT (ACCTNO, ACCTNAME, ACCTTYPE, DR, CR) values ('129999', 'x', '12', 5, 0)"));
+        tr.commit();
+    }
+    year.reset();
+    const test::Ran r = test::runKvadmin({QStringLiteral("maintain"), QStringLiteral("--data"), f.dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("corrected"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("maintained"))) << r.out.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the account totals are locked"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was changed"))) << r.err.toStdString();
+    year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    EXPECT_NE(test::scalarText(*year, QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
 }
 
 TEST(BackupCommand, BackupAndRestoreCheck)

@@ -252,6 +252,50 @@ TEST(Users, MaintenanceRules) {
     EXPECT_TRUE(verifyPassword(QStringLiteral("22"), users.find(u.USERNM)->PWHASH));
 }
 
+// Passwords of any length from 1 to 64 characters are kept whole (the first six characters of a
+// longer one do not log in); a 65th is refused, on the operators screen's save and in the change
+// of one's own password. A row from before the hashes, with its six characters as typed, still logs in.
+TEST(Users, PasswordsUpToSixtyFourCharacters) {
+    auto f = test::makeDataFolder();
+    auto s = test::openSession(f);
+    s->msg.load(0);
+    UserStore users(*s);
+    const QString tooLong = QStringLiteral("الرقم السري لا يزيد على 64 حرفا");
+    struct Case { QString password; bool saved; };
+    const Case cases[] = {
+        {QStringLiteral("1234"), true},
+        {QStringLiteral("123456"), true},
+        {QStringLiteral("1234567"), true},
+        {QStringLiteral("سر طويل جدا - Long secret 1 ").repeated(3).left(64), true},
+        {QString(65, QLatin1Char('p')), false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.password.size());
+        User u;
+        u.USERNM = QStringLiteral("op%1").arg(++n);
+        u.USERID = k.password;
+        EXPECT_EQ(users.save(u, k.password, true), k.saved ? QString() : tooLong);
+        EXPECT_EQ(users.find(u.USERNM).has_value(), k.saved);
+        if (!k.saved) continue;
+        EXPECT_TRUE(users.logIn(u.USERNM, k.password).ok);
+        if (k.password.size() > 6) {
+            EXPECT_FALSE(users.logIn(u.USERNM, k.password.left(6)).ok);
+        }
+    }
+    applyLogin(*s, *users.find(QStringLiteral("op1")));
+    int field = -1;
+    const QString longest(64, QChar(0x0633));
+    EXPECT_EQ(users.changePassword(QStringLiteral("1234"), longest + QLatin1Char('x'), longest + QLatin1Char('x'), &field), tooLong);
+    EXPECT_EQ(field, 1);
+    EXPECT_EQ(users.changePassword(QStringLiteral("1234"), longest, longest, &field), QString());
+    EXPECT_TRUE(users.logIn(QStringLiteral("op1"), longest).ok);
+    // A password stored as typed before the hashes.
+    exec(*s->FirmDB, QStringLiteral("update SUSERS set USERID = '654321', PWHASH = null where USERNM = 'op2'"));
+    EXPECT_TRUE(users.logIn(QStringLiteral("op2"), QStringLiteral("654321")).ok);
+    EXPECT_TRUE(verifyPassword(QStringLiteral("654321"), users.find(QStringLiteral("op2"))->PWHASH));
+}
+
 TEST(Services, DefaultDatesLastJournalNumberAndDocumentDate) {
     auto f = test::makeDataFolder();
     auto s = test::openSession(f);

@@ -1,5 +1,6 @@
 // The Firebird layer against real databases: exact numerics, text, parameters, errors.
 #include "support/TestDb.h"
+#include "db/Batch.h"
 #include "db/Connection.h"
 #include "db/SqlParams.h"
 #include "db/Script.h"
@@ -206,4 +207,78 @@ TEST(Query, ARunningStatementCanBeCancelled) {
     EXPECT_FALSE(failed->isBusy());
     Transaction tr(*c);
     EXPECT_EQ(std::get<std::int64_t>(scalar(tr, QStringLiteral("select 1 from RDB$DATABASE"))), 1);
+}
+
+// A text longer than its column takes is refused with a message that names the column, whatever
+// its length: the message buffer keeps a text's length in 16 bits, so 65,536 bytes would wrap to
+// an empty value (and 65,546 to ten characters, shifting the fields after it). Nothing of the row
+// is written. Texts that fit are stored whole, trailing blanks past the column aside (the engine
+// drops those itself); a BLOB takes any length. Alone and in a batch's block, on the embedded
+// engine and through the private server.
+TEST(Query, TextsLongerThanTheirColumnAreRefusedNeverCut) {
+    struct Target { QString label; std::unique_ptr<Connection> c; };
+    std::vector<Target> targets;
+    targets.push_back({QStringLiteral("embedded"), makeDatabase(QString())});
+    if (auto s = kv::test::server())
+        targets.push_back({QStringLiteral("server"), Connection::open({s->host, kv::test::makeServerDatabase(*s, QString()), {}, {}})});
+    const QString a(1, QLatin1Char('a')), alef(1, QChar(0x0627));
+    struct Case { const char* column; QString value; bool stored; };
+    const Case cases[] = {
+        {"CUSTNAME", a.repeated(40), true},
+        {"CUSTNAME", alef.repeated(40), true},                          // 80 bytes: characters count
+        {"CUSTNAME", a.repeated(40) + QString(5, QLatin1Char(' ')), true},
+        {"CUSTNAME", a.repeated(41), false},
+        {"CUSTNAME", alef.repeated(41), false},
+        {"CUSTNAME", a.repeated(65535), false},
+        {"CUSTNAME", a.repeated(65536), false},
+        {"CUSTNAME", a.repeated(65546), false},
+        {"CUSTNAME", a.repeated(1 << 20), false},
+        {"NOTES", alef.repeated(8191), true},                           // 16,382 bytes
+        {"NOTES", a.repeated(65536), false},
+        {"MEMO", a.repeated(1 << 20), true},
+    };
+    for (Target& t : targets) {
+        t.c->executeImmediate(QStringLiteral("create table T (ID integer not null primary key, CUSTNAME varchar(40),"
+                                             " NOTES varchar(8191), TIRMS smallint, USERID varchar(12), MEMO blob sub_type text)"));
+        for (int viaBatch = 0; viaBatch < 2; ++viaBatch) {
+            int id = viaBatch * 100;
+            for (const Case& k : cases) {
+                ++id;
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3 characters of %4").arg(t.label, viaBatch ? QStringLiteral("batch") : QStringLiteral("query"))
+                                 .arg(k.value.size()).arg(QLatin1String(k.column)).toStdString());
+                const QString column = QString::fromLatin1(k.column);
+                const QString sql = QStringLiteral("insert into T (ID, %1, TIRMS, USERID) values (:ID, :%1, 3, :USERID)").arg(column);
+                Transaction tr(*t.c);
+                try {
+                    if (viaBatch) {
+                        Batch batch(tr, 4);
+                        batch.add(sql, {{"ID", std::int64_t(id)}, {column, k.value}, {"USERID", QStringLiteral("kv")}});
+                        batch.add(QStringLiteral("update T set TIRMS = TIRMS + 1 where ID = :ID"), {{"ID", std::int64_t(id)}});
+                        batch.flush();
+                    } else {
+                        tr.execute(sql, {{"ID", std::int64_t(id)}, {k.column, k.value}, {"USERID", QStringLiteral("kv")}});
+                    }
+                    tr.commit();
+                    EXPECT_TRUE(k.stored) << "stored";
+                } catch (const DbError& e) {
+                    EXPECT_FALSE(k.stored) << e.text().toStdString();
+                    EXPECT_TRUE(e.hasCode(335544914)) << e.text().toStdString(); // string truncation
+                    EXPECT_TRUE(e.text().startsWith(column + QStringLiteral(" is longer than "))) << e.text().left(300).toStdString();
+                    EXPECT_FALSE(e.text().contains(QLatin1Char('\n'))) << e.text().left(300).toStdString();
+                    EXPECT_FALSE(e.isBusy());
+                }
+                Transaction rd(*t.c);
+                Query q(rd, QStringLiteral("select %1 as V, TIRMS, USERID from T where ID = :ID").arg(column));
+                q.bind("ID", id).execute();
+                if (!k.stored) {
+                    EXPECT_FALSE(q.next()) << "a row was written";
+                    continue;
+                }
+                ASSERT_TRUE(q.next());
+                EXPECT_TRUE(q.text("V") == (column == QLatin1String("CUSTNAME") ? k.value.left(40) : k.value));
+                EXPECT_EQ(q.integer("TIRMS"), viaBatch ? 4 : 3);
+                EXPECT_EQ(q.text("USERID"), QStringLiteral("kv"));
+            }
+        }
+    }
 }

@@ -614,3 +614,42 @@ TEST_F(SalesInvoiceDb, SavedThroughTheWorkflow)
     EXPECT_EQ(value(QStringLiteral("select INVTOT from TRANS3 where INVSEL = %1").arg(r.number)), QStringLiteral("219.65"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from TRANS3D where INVSEL = %1").arg(r.number)), QStringLiteral("1"));
 }
+
+// A header text longer than its column is refused by the save, whichever way the invoice came
+// (screen, import, command): the message names the column, which is the field to focus, and
+// nothing is written. One that fits is saved whole.
+TEST_F(SalesInvoiceDb, ATextLongerThanItsColumnIsRefusedByTheSave)
+{
+    struct Case { QString documents::SalesHeader::*field; const char* column; int limit, length; };
+    const Case cases[] = {
+        {&documents::SalesHeader::CUSTNAME, "CUSTNAME", 40, 41},
+        {&documents::SalesHeader::CUSTNAME, "CUSTNAME", 40, 65536},
+        {&documents::SalesHeader::CUSTNAME, "CUSTNAME", 40, 65546},
+        {&documents::SalesHeader::LOCAT, "LOCAT", 30, 31},
+        {&documents::SalesHeader::REFNO, "REFNO", 12, 13},
+        {&documents::SalesHeader::CUSTNAME, "CUSTNAME", 40, 40},
+    };
+    const QString figures = QStringLiteral("select (select count(*) from TRANS3) || ' ' || (select DR from ACCT where ACCTNO = '120005')"
+                                           " || ' ' || (select ONHAND from STOCK where ITEMNO = '10006') from RDB$DATABASE");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 of %2").arg(QLatin1String(k.column)).arg(k.length).toStdString());
+        const QString before = value(figures);
+        auto inv = invoiceFor(QStringLiteral("120005"));
+        ASSERT_TRUE(add(*inv, typed("10006", 2, "1")).ok);
+        ASSERT_TRUE(inv->checkSave().ok);
+        const QString text = QString(k.length, QChar(0x0646));
+        inv->header.*k.field = text;
+        documents::SalesInvoiceWriter w(*session, *inv);
+        const documents::SaveResult r = documents::saveDocument(*session, documents::salesInvoiceKind(), w);
+        EXPECT_EQ(r.ok(), k.length <= k.limit) << r.message.left(200).toStdString();
+        if (r.ok()) {
+            EXPECT_EQ(value(QStringLiteral("select %1 from TRANS3 where INVSEL = %2").arg(QLatin1String(k.column)).arg(r.number)), text);
+            continue;
+        }
+        EXPECT_EQ(r.status, documents::SaveStatus::Refused);
+        EXPECT_EQ(r.message, QStringLiteral("%1 is longer than %2 characters (%3 given)")
+                                 .arg(QLatin1String(k.column)).arg(k.limit).arg(k.length));
+        EXPECT_EQ(r.field, QLatin1String(k.column));
+        EXPECT_EQ(value(figures), before);
+    }
+}

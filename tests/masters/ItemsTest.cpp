@@ -210,3 +210,32 @@ TEST_F(Items, BarcodesAreUniqueOverAllItemsAndFindTheirItem)
     codes.remove("6281000000024");
     EXPECT_FALSE(items.resolveCode("6281000000024").has_value());
 }
+
+// A text longer than its column, on a new card or an edited one, is refused with that column's own
+// message and field, not taken for a number already on file; the card is left as it was.
+TEST_F(Items, ATextLongerThanItsColumnNamesItsField)
+{
+    ItemRepository items(*session);
+    Item first = item();
+    ASSERT_TRUE(items.insert(first, "1").ok());
+    const Item shown = *items.find("1");
+    struct Case { QString Item::*field; const char* column; int limit; };
+    const Case cases[] = {{&Item::DESCR, "DESCR", 40}, {&Item::UNIT, "UNIT", 10}, {&Item::LOCATION, "LOCATION", 8}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        for (const int length : {k.limit + 1, 65536}) {
+            Item edited = shown;
+            edited.*k.field = QString(length, QChar(0x0642));
+            const QString message = QStringLiteral("%1 is longer than %2 characters (%3 given)").arg(QLatin1String(k.column)).arg(k.limit).arg(length);
+            const Check updated = items.update(shown, edited);
+            EXPECT_EQ(updated.message, message);
+            EXPECT_EQ(updated.field, QLatin1String(k.column));
+            Item fresh = edited;
+            const Check inserted = items.insert(fresh, "2");
+            EXPECT_EQ(inserted.message, message);
+            EXPECT_EQ(inserted.field, QLatin1String(k.column));
+        }
+    }
+    EXPECT_EQ(items.find("1")->DESCR, shown.DESCR);
+    EXPECT_FALSE(items.find("2"));
+}

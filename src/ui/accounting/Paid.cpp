@@ -97,6 +97,8 @@ TPaidF::TPaidF(core::Session& session, QWidget* parent) : DocumentWindow(session
     Grid->setColumnWidth(ColName, 220);
     Grid->setColumnWidth(ColCentre, 70);
     Grid->entryColumn = ColAcct;
+    Grid->setMaxLength(ColAcct, 9);
+    Grid->setMaxLength(ColDescr, 40); // PAIDD.DESCR
     Grid->active = [this] { return entry_ != nullptr; };
     Grid->takeCell = [this](int r, int c) { return !entry_ || postRow(r, c); };
     Grid->moveNext = [this](int r, int c) { moveInGrid(r, c); };

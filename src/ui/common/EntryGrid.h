@@ -4,6 +4,7 @@
 // may then show a message box and move the current cell without pulling the editor out from
 // under the view. Enter and Tab move along a line in the screen's own column order, after the
 // typed cells were taken; a refused cell keeps the focus.
+#include <QHash>
 #include <QPointer>
 #include <QTableWidget>
 #include <functional>
@@ -25,6 +26,8 @@ public:
     std::function<bool()> active;
     // The column the focus lands on when it comes from the header (Enter or Tab).
     int entryColumn = 0;
+    // The most characters a cell of `column` takes as it is typed (its table column's length).
+    void setMaxLength(int column, int length) { maxLength_.insert(column, length); }
 
     // While a Filling lives, changes to cells are the screen's own and are not taken.
     class Filling {
@@ -66,6 +69,7 @@ private:
     bool settle();
 
     QList<QPair<int, int>> pending_;
+    QHash<int, int> maxLength_;
     QPointer<QWidget> editor_;
     int filling_ = 0;
     bool committing_ = false;

@@ -75,7 +75,7 @@ void showDbFailure(QWidget* parent, const core::Session* session, const db::DbEr
         if (session) recoverConnection(parent, *session);
         else showError(parent, lostText(nullptr) + QStringLiteral("\n") + e.text());
     } else {
-        showError(parent, e.isBusy() && session ? session->msg.mInUse : e.text());
+        showError(parent, e.isBusy() && session ? session->msg.mInUse : e.oneLine());
     }
 }
 

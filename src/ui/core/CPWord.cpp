@@ -19,7 +19,7 @@ QLineEdit* passwordEdit(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(6); // SUSERS.USERID is six characters
+    e->setMaxLength(core::kPasswordMaxLength);
     e->setLayoutDirection(Qt::LeftToRight);
     return e;
 }

@@ -41,6 +41,7 @@ TSLoginF::TSLoginF(core::Session& session, QWidget* parent)
     DBLCUsers->setEditable(false);
     DBLCUsers->setMinimumWidth(200);
     EdtPW = passwordBox(this);
+    EdtPW->setMaxLength(core::kPasswordMaxLength);
     form->addRow(QStringLiteral("اسم المستخدم"), DBLCUsers);
     form->addRow(QStringLiteral("الرقم السري"), EdtPW);
     top->addLayout(form);

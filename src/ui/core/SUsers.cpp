@@ -142,18 +142,22 @@ void TSUsersF::buildPages()
     DBEName->setMaxLength(12);
     DBEPass = new QLineEdit(page[0]);
     DBEPass->setObjectName(QStringLiteral("DBEPass"));
-    DBEPass->setMaxLength(6);
+    DBEPass->setMaxLength(core::kPasswordMaxLength);
     DBEPass->setEchoMode(QLineEdit::Password);
     DBEPass->setLayoutDirection(Qt::LeftToRight);
     EdtConfirm = new QLineEdit(page[0]);
     EdtConfirm->setObjectName(QStringLiteral("EdtConfirm"));
-    EdtConfirm->setMaxLength(6);
+    EdtConfirm->setMaxLength(core::kPasswordMaxLength);
     EdtConfirm->setEchoMode(QLineEdit::Password);
     EdtConfirm->setLayoutDirection(Qt::LeftToRight);
     LblConfirm = new QLabel(QStringLiteral("تأكيد الرقم"), page[0]);
     form->addRow(QStringLiteral("اسـم الموظـف"), DBEName);
     form->addRow(QStringLiteral("الرقـم السـري"), DBEPass);
     form->addRow(LblConfirm, EdtConfirm);
+    // Only the hash is kept, whatever the length: a longer password is the better one.
+    LblPassLength = new QLabel(QStringLiteral("الرقم السري حتى %1 حرفا أو رقما، وكلما طال كان أصعب تخمينا").arg(core::kPasswordMaxLength), page[0]);
+    LblPassLength->setObjectName(QStringLiteral("LblPassLength"));
+    form->addRow(QString(), LblPassLength);
     pageLayout[0]->addLayout(form);
 
     // The check-box groups, in the order of the table.

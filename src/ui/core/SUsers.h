@@ -61,6 +61,7 @@ private:
     QLineEdit* DBEPass = nullptr;
     QLineEdit* EdtConfirm = nullptr;
     QLabel* LblConfirm = nullptr;
+    QLabel* LblPassLength = nullptr;
     QTableWidget* DBGUsers = nullptr;
     std::vector<QGroupBox*> groups_;
     std::vector<std::pair<core::Right, QCheckBox*>> boxes_;

@@ -85,6 +85,7 @@ TOpenStkF::TOpenStkF(core::Session& session, QWidget* parent) : QDialog(parent),
     };
     DBEBalDate = field("DBEBalDate", QStringLiteral("تـــاريــخ الأرصـــــــدة"), true, 10);
     DBEItemNo = field("DBEItemNo", QStringLiteral("رقـــــم الــصــــــــنــــف"), false, 14);
+    DBEItemNo->setMaxLength(14); // STOCK.ITEMNO
     DBEDescr = field("DBEDescr", QStringLiteral("الــبــــيـــــــــــــــان"), false, 40);
     DBEUnit = field("DBEUnit", QStringLiteral("الـوحـــــدة الـكـبـــــرى"), false, 10);
     DBESubUnit = field("DBESubUnit", QStringLiteral("الـوحـــــدة الـصـــغــري"), false, 10);
