@@ -453,7 +453,8 @@ TEST(DocumentImport, ALongFileIsCheckedWholeBeforeAnythingIsWritten)
     const QString stock = value("select sum(ONHAND) from STOCK");
 
     const QString badFile = writeFile(tmp, QStringLiteral("bad.csv"), bad);
-    const Ran refused = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), badFile, QStringLiteral("--data"), f.dir});
+    const Ran refused = kvadmin({QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), badFile, QStringLiteral("--data"), f.dir,
+                                 QStringLiteral("--allow-future")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(badFile + QStringLiteral(":204: "))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(badFile + QStringLiteral(":452: "))) << refused.err.toStdString();
@@ -464,7 +465,8 @@ TEST(DocumentImport, ALongFileIsCheckedWholeBeforeAnythingIsWritten)
 
     // On a terminal (script gives it one), with the lines done shown as it goes.
     const QString goodFile = writeFile(tmp, QStringLiteral("good.csv"), good);
-    QStringList args{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), goodFile, QStringLiteral("--data"), f.dir};
+    QStringList args{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("purchase"), goodFile, QStringLiteral("--data"), f.dir,
+                     QStringLiteral("--allow-future")};
     Ran ok;
     if (!QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) {
         QStringList quoted;
@@ -525,15 +527,19 @@ TEST(DocumentImport, ATextLongerThanItsColumnNamesItsRowAndSavesNothing)
                                          " (select sum(ONHAND) from STOCK) from RDB$DATABASE"));
         };
         const QString before = figures();
-        for (const int length : {41, 65535, 65536, 65546, 1 << 20}) {
+        for (const int length : {41, 65535, 65536, 65546, 900000, 1 << 20}) {
             SCOPED_TRACE(QStringLiteral("%1, %2 characters").arg(f.label).arg(length).toStdString());
             const QString file = writeFile(tmp, QStringLiteral("long.csv"),
                                            QStringLiteral("DOC,TRDATE,ACCTNO,CUSTNAME,ITEMNO,UINDEX,QTYSOLD,UPRICE\n"
                                                           "S1,2026-12-31,120004,%1,10001,1,2,\n")
                                                .arg(QString(length, QLatin1Char('n'))));
-            const Ran r = kvadmin(QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("sales"), file} + f.where);
+            const Ran r = kvadmin(QStringList{QStringLiteral("import"), QStringLiteral("documents"), QStringLiteral("sales"), file,
+                                                      QStringLiteral("--allow-future")} + f.where);
             EXPECT_EQ(r.status, 1);
-            EXPECT_TRUE(r.err.startsWith(file + QStringLiteral(":2: CUSTNAME is longer than 40 characters"))) << r.err.left(400).toStdString();
+            // Past a million characters the reader stops at the record before any column is looked at.
+            const QString why = length > 1000000 ? QStringLiteral(":2: a record of more than a million characters")
+                                                 : QStringLiteral(":2: CUSTNAME is longer than 40 characters");
+            EXPECT_TRUE(r.err.startsWith(file + why)) << r.err.left(400).toStdString();
             // The row's line, in one line, then the import's own closing line.
             EXPECT_EQ(r.err.split(QLatin1Char('\n')).mid(1), (QStringList{QStringLiteral("kvadmin: nothing was imported"), QString()}))
                 << r.err.left(400).toStdString();

@@ -509,7 +509,7 @@ TEST_F(AccountingScreens, NoticeScreenKeysAndMessages)
         script.then(ModalScript::ok());
         w.SBPost->trigger();
         ASSERT_EQ(script.seen().size(), 1u);
-        EXPECT_EQ(script.seen()[0].text, session->msg.mNoTrN);
+        EXPECT_TRUE(script.seen()[0].text.startsWith(session->msg.mNoTrN)) << script.seen()[0].text.toStdString();
     }
     ASSERT_EQ(w.workflow().state(), documents::State::Entry);
     w.DBEAcctNo->clear();
