@@ -372,7 +372,8 @@ void printHelp(QTextStream& s) {
     printOptions(s, databaseOptions());
     s << "Without --data the paths come from AcDb.txt, the file the program itself reads.\n\n";
     printEnvironment(s);
-    s << "\nExit status: 0 success, 1 failure, 2 wrong usage.\n";
+    s << "\nExit status: 0 success, 1 failure, 2 wrong usage. SIGTERM and Ctrl+C stop a command with\n"
+         "status 1 and one line that says so; what it had not committed is rolled back.\n";
 }
 
 // A signal ended the database work (its library shut every attachment down): that is the failure

@@ -82,6 +82,43 @@ TEST(MaintainCommand, AFailureLaterInTheRunPrintsNoCountOfWhatWasRolledBack)
     EXPECT_NE(test::scalarText(*year, QStringLiteral("select ONHAND from STOCK where ITEMNO = '10001'")), onhand);
 }
 
+// SIGTERM while a run is under way (here in a slow account update): kvadmin stops at once with one
+// line that says so and that nothing of the run was saved, and nothing was.
+TEST(MaintainCommand, SigtermStopsTheRunInOneLineAndChangesNothing)
+{
+    const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
+    {
+        auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+        year->executeImmediate(QStringLiteral(
+            "create trigger SLOW_TOTALS for ACCT before update as declare t timestamp; begin"
+            " t = cast('now' as timestamp);"
+            " while (datediff(second from t to cast('now' as timestamp)) < 60) do t = t; end"));
+        db::Transaction tr(*year);
+        tr.execute(QStringLiteral("insert into ACCT (ACCTNO, ACCTNAME, ACCTTYPE, DR, CR) values ('129999', 'x', '12', 5, 0)"));
+        tr.commit();
+    }
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(KVADMIN_PATH), {QStringLiteral("maintain"), QStringLiteral("--accounts"), QStringLiteral("--data"), f.dir});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForStarted());
+    // Time enough to be inside the slow update even on a loaded machine or a sanitizer build (its
+    // first row alone takes a minute); the run cannot end by itself meanwhile.
+    EXPECT_FALSE(p.waitForFinished(8000)) << p.readAllStandardError().toStdString();
+    p.terminate(); // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(45000));
+    EXPECT_LT(clock.elapsed(), 30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()), err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_FALSE(out.contains(QStringLiteral("corrected"))) << out.toStdString();
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kvadmin: stopped by SIGTERM"))) << err.toStdString();
+    auto year = db::Connection::open({QString(), f.yearDb(), {}, {}});
+    EXPECT_EQ(test::scalarText(*year, QStringLiteral("select DR from ACCT where ACCTNO = '129999'")), QStringLiteral("5.00"));
+}
+
 TEST(BackupCommand, BackupAndRestoreCheck)
 {
     const test::DataFolder f = test::makeDataFolder(QStringLiteral("2026"), true);
