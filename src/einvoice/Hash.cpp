@@ -1,4 +1,5 @@
 #include "einvoice/Hash.h"
+#include "einvoice/UblNames.h"
 #include <QCryptographicHash>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -39,13 +40,13 @@ Context context(xmlDoc* d)
     Context c(xmlXPathNewContext(d));
     if (!c) throw std::bad_alloc();
     const std::pair<const char*, const char*> ns[] = {
-        {"inv", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
-        {"ext", "urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"},
-        {"cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
-        {"cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"},
-        {"sig", "urn:oasis:names:specification:ubl:schema:xsd:CommonSignatureComponents-2"},
-        {"sac", "urn:oasis:names:specification:ubl:schema:xsd:SignatureAggregateComponents-2"},
-        {"sbc", "urn:oasis:names:specification:ubl:schema:xsd:SignatureBasicComponents-2"},
+        {"inv", KV_UBL_XSD("Invoice")},
+        {"ext", KV_UBL_XSD("CommonExtensionComponents")},
+        {"cac", KV_UBL_XSD("CommonAggregateComponents")},
+        {"cbc", KV_UBL_XSD("CommonBasicComponents")},
+        {"sig", KV_UBL_XSD("CommonSignatureComponents")},
+        {"sac", KV_UBL_XSD("SignatureAggregateComponents")},
+        {"sbc", KV_UBL_XSD("SignatureBasicComponents")},
         {"ds", "http://www.w3.org/2000/09/xmldsig#"},
         {"xades", "http://uri.etsi.org/01903/v1.3.2#"},
     };

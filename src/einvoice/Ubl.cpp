@@ -1,4 +1,5 @@
 #include "einvoice/Ubl.h"
+#include "einvoice/UblNames.h"
 
 namespace kv::einvoice {
 
@@ -188,15 +189,15 @@ void signatureBlock(Writer& w, const SignatureParts& s)
 {
     w.open("ext:UBLExtensions");
     w.open("ext:UBLExtension");
-    w.leaf("ext:ExtensionURI", QStringLiteral("urn:oasis:names:specification:ubl:dsig:enveloped:xades"));
+    w.leaf("ext:ExtensionURI", QStringLiteral(KV_UBL_URN "dsig:enveloped:xades"));
     w.open("ext:ExtensionContent");
     w.open("sig:UBLDocumentSignatures",
-           "xmlns:sig=\"urn:oasis:names:specification:ubl:schema:xsd:CommonSignatureComponents-2\""
-           " xmlns:sac=\"urn:oasis:names:specification:ubl:schema:xsd:SignatureAggregateComponents-2\""
-           " xmlns:sbc=\"urn:oasis:names:specification:ubl:schema:xsd:SignatureBasicComponents-2\"");
+           "xmlns:sig=\"" KV_UBL_XSD("CommonSignatureComponents") "\""
+           " xmlns:sac=\"" KV_UBL_XSD("SignatureAggregateComponents") "\""
+           " xmlns:sbc=\"" KV_UBL_XSD("SignatureBasicComponents") "\"");
     w.open("sac:SignatureInformation");
-    w.leaf("cbc:ID", QStringLiteral("urn:oasis:names:specification:ubl:signature:1"));
-    w.leaf("sbc:ReferencedSignatureID", QStringLiteral("urn:oasis:names:specification:ubl:signature:Invoice"));
+    w.leaf("cbc:ID", QStringLiteral(KV_UBL_URN "signature:1"));
+    w.leaf("sbc:ReferencedSignatureID", QStringLiteral(KV_UBL_URN "signature:Invoice"));
     w.open("ds:Signature", "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"signature\"");
     w.open("ds:SignedInfo");
     w.empty("ds:CanonicalizationMethod", attr("Algorithm", QLatin1String(kC14n11)));
@@ -309,10 +310,10 @@ UblDocument writeUbl(const Document& d, const Totals& t, const SignatureParts& s
     Writer w;
     const qsizetype base = kDeclaration.size();
     w.open("Invoice",
-           "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""
-           " xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\""
-           " xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\""
-           " xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\"");
+           "xmlns=\"" KV_UBL_XSD("Invoice") "\""
+           " xmlns:cac=\"" KV_UBL_XSD("CommonAggregateComponents") "\""
+           " xmlns:cbc=\"" KV_UBL_XSD("CommonBasicComponents") "\""
+           " xmlns:ext=\"" KV_UBL_XSD("CommonExtensionComponents") "\"");
     out.extensions.first = base + w.nextStart();
     signatureBlock(w, s);
     out.extensions.second = base + w.lastEnd();
@@ -347,8 +348,8 @@ UblDocument writeUbl(const Document& d, const Totals& t, const SignatureParts& s
     out.qr.second = base + w.lastEnd();
     out.signature.first = base + w.nextStart();
     w.open("cac:Signature");
-    w.leaf("cbc:ID", QStringLiteral("urn:oasis:names:specification:ubl:signature:Invoice"));
-    w.leaf("cbc:SignatureMethod", QStringLiteral("urn:oasis:names:specification:ubl:dsig:enveloped:xades"));
+    w.leaf("cbc:ID", QStringLiteral(KV_UBL_URN "signature:Invoice"));
+    w.leaf("cbc:SignatureMethod", QStringLiteral(KV_UBL_URN "dsig:enveloped:xades"));
     w.close("cac:Signature");
     out.signature.second = base + w.lastEnd();
     party(w, "cac:AccountingSupplierParty", d.seller);
