@@ -154,24 +154,12 @@ void TEInvSetF::setUp()
     refresh();
 }
 
-void TEInvSetF::onboard()
-{
-    if (EdOtp->text().trimmed().isEmpty()) {
-        showError(this, QStringLiteral("أدخل رمز التحقق (OTP) من بوابة الهيئة"));
-        EdOtp->setFocus();
-        return;
-    }
-    einvoice::StepResult r;
-    {
-        BusyScope busy(this);
-        r = einvoice::onboardUnit(s_, EdOtp->text(), EdEndpoint->text());
-    }
-    EdOtp->clear();
-    showStep(this, r);
-    refresh();
-}
+void TEInvSetF::onboard() { withOtp(einvoice::onboardUnit); }
 
-void TEInvSetF::renew()
+void TEInvSetF::renew() { withOtp(einvoice::renewUnit); }
+
+// A step with the authority that takes the one-time password of its portal (onboarding, renewal).
+void TEInvSetF::withOtp(einvoice::StepResult (*step)(core::Session&, const QString&, const QString&))
 {
     if (EdOtp->text().trimmed().isEmpty()) {
         showError(this, QStringLiteral("أدخل رمز التحقق (OTP) من بوابة الهيئة"));
@@ -181,7 +169,7 @@ void TEInvSetF::renew()
     einvoice::StepResult r;
     {
         BusyScope busy(this);
-        r = einvoice::renewUnit(s_, EdOtp->text(), EdEndpoint->text());
+        r = step(s_, EdOtp->text(), EdEndpoint->text());
     }
     EdOtp->clear();
     showStep(this, r);

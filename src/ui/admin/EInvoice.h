@@ -12,6 +12,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace kv::core { struct Session; }
+namespace kv::einvoice { struct StepResult; }
 
 namespace kv::ui {
 
@@ -36,6 +37,7 @@ public:
     void setUp();
     void onboard();
     void renew();
+    void withOtp(einvoice::StepResult (*step)(core::Session&, const QString&, const QString&));
     void useTestCertificate();
 
 private:
