@@ -124,6 +124,25 @@ void signAndRecord(const core::Session& s, db::Transaction& main, Document& d, c
     recordDocument(main, r);
 }
 
+// What a sales invoice and a return voucher give alike from their header row: the buyer (under
+// `name`), simplified or standard, the dates and the means of payment.
+Document documentFrom(const core::Session& s, const db::Query& q, TypeCode type, int number, const QString& name)
+{
+    Document d;
+    d.type = type;
+    d.id = QString::number(number);
+    d.uuid = newUuid();
+    d.buyer = buyerFrom(q, name);
+    d.simplified = !isVatNumber(d.buyer.vatNumber);
+    if (d.simplified) d.buyer.vatNumber.clear();
+    d.issueDate = q.date(QStringLiteral("TRDATE"));
+    d.issueTime = riyadhTime(QDateTime::currentDateTimeUtc()).time();
+    d.deliveryDate = d.issueDate;
+    d.paymentMeans = q.integer(QStringLiteral("TIRMS")) == 0 ? 10 : 30;
+    d.seller = sellerOf(s);
+    return d;
+}
+
 } // namespace
 
 void signSalesInvoice(const core::Session& s, db::Transaction& year, db::Transaction& main, int number)
@@ -132,21 +151,12 @@ void signSalesInvoice(const core::Session& s, db::Transaction& year, db::Transac
     q.bind(QStringLiteral("N"), number);
     q.execute();
     if (!q.next()) throw std::runtime_error("the invoice to sign was not written");
-    Document d;
-    d.type = TypeCode::Invoice;
-    d.id = QString::number(number);
-    d.uuid = newUuid();
-    const int terms = int(q.integer(QStringLiteral("TIRMS")));
-    const QString name = terms != 0 && !q.text(QStringLiteral("ACCTNAME")).trimmed().isEmpty() ? q.text(QStringLiteral("ACCTNAME"))
-                                                                                               : q.text(QStringLiteral("CUSTNAME"));
-    d.buyer = buyerFrom(q, name);
-    d.simplified = !isVatNumber(d.buyer.vatNumber);
-    if (d.simplified) d.buyer.vatNumber.clear();
-    d.issueDate = q.date(QStringLiteral("TRDATE"));
-    d.issueTime = riyadhTime(QDateTime::currentDateTimeUtc()).time();
-    d.deliveryDate = q.date(QStringLiteral("DELDATE")).isValid() ? q.date(QStringLiteral("DELDATE")) : d.issueDate;
-    d.paymentMeans = terms == 0 ? 10 : 30;
-    d.seller = sellerOf(s);
+    // A cash sale names its customer as typed; a credit sale, the account's name.
+    const bool credit = q.integer(QStringLiteral("TIRMS")) != 0;
+    const QString name = credit && !q.text(QStringLiteral("ACCTNAME")).trimmed().isEmpty() ? q.text(QStringLiteral("ACCTNAME"))
+                                                                                           : q.text(QStringLiteral("CUSTNAME"));
+    Document d = documentFrom(s, q, TypeCode::Invoice, number, name);
+    if (q.date(QStringLiteral("DELDATE")).isValid()) d.deliveryDate = q.date(QStringLiteral("DELDATE"));
     const Money bookedVat = Money::fromDecimal(q.decimal(QStringLiteral("VTAX"), 2));
     d.lines = linesOf(year, QStringLiteral("TRANS3D"), QStringLiteral("INVSEL"), QStringLiteral("QTYSOLD"), number);
     signAndRecord(s, main, d, salesKind(), bookedVat, number);
@@ -158,20 +168,9 @@ void signReturnVoucher(const core::Session& s, db::Transaction& year, db::Transa
     q.bind(QStringLiteral("N"), number);
     q.execute();
     if (!q.next()) throw std::runtime_error("the return voucher to sign was not written");
-    Document d;
-    d.type = TypeCode::CreditNote;
-    d.id = QString::number(number);
-    d.uuid = newUuid();
-    const int terms = int(q.integer(QStringLiteral("TIRMS")));
     const QString name = !q.text(QStringLiteral("ACCTNAME")).trimmed().isEmpty() ? q.text(QStringLiteral("ACCTNAME"))
                                                                                : q.text(QStringLiteral("CUSTNAME"));
-    d.buyer = buyerFrom(q, name);
-    d.simplified = !isVatNumber(d.buyer.vatNumber);
-    if (d.simplified) d.buyer.vatNumber.clear();
-    d.issueDate = q.date(QStringLiteral("TRDATE"));
-    d.issueTime = riyadhTime(QDateTime::currentDateTimeUtc()).time();
-    d.deliveryDate = d.issueDate;
-    d.paymentMeans = terms == 0 ? 10 : 30;
+    Document d = documentFrom(s, q, TypeCode::CreditNote, number, name);
     const int invoice = int(q.integer(QStringLiteral("INVSEL")));
     const QString ref = q.text(QStringLiteral("REFNO")).trimmed();
     if (invoice > 0) {
@@ -185,7 +184,6 @@ void signReturnVoucher(const core::Session& s, db::Transaction& year, db::Transa
         throw std::runtime_error(text::returnNeedsInvoice().toStdString());
     }
     d.instructionNote = QStringLiteral("إرجاع بضاعة");
-    d.seller = sellerOf(s);
     const Money bookedVat = Money::fromDecimal(q.decimal(QStringLiteral("VTAX"), 2));
     d.lines = linesOf(year, QStringLiteral("TRANS4D"), QStringLiteral("INVRET"), QStringLiteral("QTYRET"), number);
     signAndRecord(s, main, d, returnKind(), bookedVat, number);

@@ -43,6 +43,8 @@ Unit unitFrom(db::Query& q)
 
 const QString kDocColumns = QStringLiteral(
     "ICV, FYEAR, KIND, DOCNO, UUID, SIMPL, TESTDOC, IHASH, PIH, QR, XML, CLEARED, STATUS, MESSAGES, TRIES, CREATED, SENTAT");
+// The same without the XML, for the screens and prints that need a document's state and QR only.
+const QString kSummaryColumns = QString(kDocColumns).replace(QStringLiteral("XML, CLEARED, "), QString());
 
 StoredDocument documentFrom(db::Query& q)
 {
@@ -67,6 +69,16 @@ StoredDocument documentFrom(db::Query& q)
     d.created = q.timestamp(QStringLiteral("CREATED"));
     d.sentAt = q.timestamp(QStringLiteral("SENTAT"));
     return d;
+}
+
+std::optional<StoredDocument> documentOf(db::Transaction& main, const QString& columns, const QString& year, const QString& kind,
+                                         int number)
+{
+    db::Query q(main, QStringLiteral("select %1 from EINVDOC where FYEAR = :FYEAR and KIND = :KIND and DOCNO = :DOCNO").arg(columns));
+    q.bind(QStringLiteral("FYEAR"), year).bind(QStringLiteral("KIND"), kind).bind(QStringLiteral("DOCNO"), number);
+    q.execute();
+    if (!q.next()) return std::nullopt;
+    return documentFrom(q);
 }
 
 } // namespace
@@ -189,40 +201,17 @@ void recordDocument(db::Transaction& main, const StoredDocument& d)
 
 std::optional<StoredDocument> findDocument(db::Transaction& main, const QString& year, const QString& kind, int number)
 {
-    db::Query q(main, QStringLiteral("select %1 from EINVDOC where FYEAR = :FYEAR and KIND = :KIND and DOCNO = :DOCNO").arg(kDocColumns));
-    q.bind(QStringLiteral("FYEAR"), year).bind(QStringLiteral("KIND"), kind).bind(QStringLiteral("DOCNO"), number);
-    q.execute();
-    if (!q.next()) return std::nullopt;
-    return documentFrom(q);
+    return documentOf(main, kDocColumns, year, kind, number);
 }
 
 std::optional<StoredDocument> findSummary(db::Transaction& main, const QString& year, const QString& kind, int number)
 {
-    db::Query q(main, QStringLiteral("select ICV, UUID, SIMPL, TESTDOC, IHASH, PIH, QR, STATUS, MESSAGES, TRIES from EINVDOC"
-                                     " where FYEAR = :FYEAR and KIND = :KIND and DOCNO = :DOCNO"));
-    q.bind(QStringLiteral("FYEAR"), year).bind(QStringLiteral("KIND"), kind).bind(QStringLiteral("DOCNO"), number);
-    q.execute();
-    if (!q.next()) return std::nullopt;
-    StoredDocument d;
-    d.year = year;
-    d.kind = kind;
-    d.number = number;
-    d.icv = q.integer(QStringLiteral("ICV"));
-    d.uuid = q.text(QStringLiteral("UUID"));
-    d.simplified = q.text(QStringLiteral("SIMPL")).trimmed() == QLatin1String("T");
-    d.test = q.text(QStringLiteral("TESTDOC")).trimmed() == QLatin1String("T");
-    d.hash = q.text(QStringLiteral("IHASH"));
-    d.pih = q.text(QStringLiteral("PIH"));
-    d.qr = q.text(QStringLiteral("QR"));
-    d.status = q.text(QStringLiteral("STATUS"));
-    d.messages = QString::fromUtf8(q.blob(QStringLiteral("MESSAGES")));
-    d.tries = int(q.integer(QStringLiteral("TRIES")));
-    return d;
+    return documentOf(main, kSummaryColumns, year, kind, number);
 }
 
 QList<StoredDocument> listDocuments(db::Transaction& main, bool pendingOnly, int limit, bool withXml)
 {
-    const QString columns = withXml ? kDocColumns : QString(kDocColumns).replace(QStringLiteral("XML, CLEARED, "), QString());
+    const QString& columns = withXml ? kDocColumns : kSummaryColumns;
     const QString where = pendingOnly ? QStringLiteral("where STATUS = 'PENDING'") : QString();
     const QString sql = limit > 0 ? QStringLiteral("select * from (select first %1 %2 from EINVDOC %3 order by ICV desc) order by ICV")
                                         .arg(limit).arg(columns, where)
