@@ -84,25 +84,21 @@ QString reversedName(const X509_NAME* name)
     return parts.join(QStringLiteral(", "));
 }
 
-QByteArray derOf(X509* cert)
+// The DER form that an OpenSSL i2d function writes of `object`.
+template <class T, class Encode>
+QByteArray derEncoded(Encode i2d, T* object, const char* what)
 {
     unsigned char* out = nullptr;
-    const int n = i2d_X509(cert, &out);
-    if (n <= 0) fail("the certificate could not be encoded");
+    const int n = i2d(object, &out);
+    if (n <= 0) fail(what);
     QByteArray r(reinterpret_cast<const char*>(out), n);
     OPENSSL_free(out);
     return r;
 }
 
-QByteArray spkiOf(EVP_PKEY* k)
-{
-    unsigned char* out = nullptr;
-    const int n = i2d_PUBKEY(k, &out);
-    if (n <= 0) fail("the public key could not be encoded");
-    QByteArray r(reinterpret_cast<const char*>(out), n);
-    OPENSSL_free(out);
-    return r;
-}
+QByteArray derOf(X509* cert) { return derEncoded(i2d_X509, cert, "the certificate could not be encoded"); }
+
+QByteArray spkiOf(EVP_PKEY* k) { return derEncoded(i2d_PUBKEY, k, "the public key could not be encoded"); }
 
 void addEntry(X509_NAME* name, const char* field, const QString& value)
 {

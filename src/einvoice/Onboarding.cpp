@@ -188,6 +188,30 @@ StepResult setupUnit(core::Session& s, const SetupOptions& o, QByteArray* csrPem
     return out;
 }
 
+namespace {
+
+// The production certificate the authority issued (at onboarding or renewal): read, checked against
+// the unit's key and taken with its token and secret. The refusal, or empty.
+QString takeCertificate(Unit& u, const Reply& r, const QString& which)
+{
+    const QString token = r.body.value(QStringLiteral("binarySecurityToken")).toString();
+    Certificate c;
+    try {
+        c = readCertificate(token.toLatin1());
+    } catch (const std::exception& e) {
+        return QStringLiteral("the %1 certificate could not be read: %2").arg(which, QString::fromUtf8(e.what()));
+    }
+    if (!certificateMatchesKey(c, SigningKey::fromPem(u.privateKeyPem)))
+        return QStringLiteral("the %1 certificate is not for this unit's key").arg(which);
+    u.token = token;
+    u.secret = r.body.value(QStringLiteral("secret")).toString();
+    u.certificate = c.base64;
+    u.certificateExpiry = c.notAfter;
+    return {};
+}
+
+} // namespace
+
 StepResult onboardUnit(core::Session& s, const QString& otp, const QString& endpoint)
 {
     Unit u = requireUnit(s);
@@ -230,22 +254,10 @@ StepResult onboardUnit(core::Session& s, const QString& otp, const QString& endp
     if (u.state == onboarding::checked) {
         const Reply r = api.production(u.complianceToken, u.complianceSecret, u.complianceRequestId);
         if (r.httpStatus != 200) return failed(QStringLiteral("the production certificate was refused"), r);
-        const QString token = r.body.value(QStringLiteral("binarySecurityToken")).toString();
-        Certificate c;
-        try {
-            c = readCertificate(token.toLatin1());
-        } catch (const std::exception& e) {
-            out.message = QStringLiteral("the production certificate could not be read: ") + QString::fromUtf8(e.what());
+        if (const QString why = takeCertificate(u, r, QStringLiteral("production")); !why.isEmpty()) {
+            out.message = why;
             return out;
         }
-        if (!certificateMatchesKey(c, SigningKey::fromPem(u.privateKeyPem))) {
-            out.message = QStringLiteral("the production certificate is not for this unit's key");
-            return out;
-        }
-        u.token = token;
-        u.secret = r.body.value(QStringLiteral("secret")).toString();
-        u.certificate = c.base64;
-        u.certificateExpiry = c.notAfter;
         u.testCertificate = false;
         u.phase2 = true;
         u.state = onboarding::production;
@@ -270,19 +282,14 @@ StepResult renewUnit(core::Session& s, const QString& otp, const QString& endpoi
     const Api api(u.effectiveEndpoint());
     const Reply r = api.renew(u.token, u.secret, otp.trimmed(), u.csrPem);
     if (r.httpStatus != 200 && r.httpStatus != 202) return failed(QStringLiteral("the renewal was refused"), r);
-    const QString token = r.body.value(QStringLiteral("binarySecurityToken")).toString();
-    const Certificate c = readCertificate(token.toLatin1());
-    if (!certificateMatchesKey(c, SigningKey::fromPem(u.privateKeyPem))) {
-        out.message = QStringLiteral("the renewed certificate is not for this unit's key");
+    if (const QString why = takeCertificate(u, r, QStringLiteral("renewed")); !why.isEmpty()) {
+        out.message = why;
         return out;
     }
-    u.token = token;
-    u.secret = r.body.value(QStringLiteral("secret")).toString();
-    u.certificate = c.base64;
-    u.certificateExpiry = c.notAfter;
     store(s, u);
     out.ok = true;
-    out.message = QStringLiteral("the certificate of unit %1 is renewed until %2").arg(u.name, c.notAfter.toString(QStringLiteral("yyyy-MM-dd")));
+    out.message = QStringLiteral("the certificate of unit %1 is renewed until %2")
+                      .arg(u.name, u.certificateExpiry.toString(QStringLiteral("yyyy-MM-dd")));
     return out;
 }
 
