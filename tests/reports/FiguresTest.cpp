@@ -3,12 +3,15 @@
 // day's income with its tax split by terms, the totals' and titles' names, a monthly chart's
 // categories, and printed cells that are never cut.
 #include "documents/DocumentsFixture.h"
+#include "ReportCells.h"
 #include "reports/Runner.h"
 #include "support/GuiApp.h"
 #include "tools/Page.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
+using test::figure;
+using test::column;
 using reports::Parameters;
 
 namespace {
@@ -122,20 +125,6 @@ protected:
             for (std::size_t i = 0; i < s.fields.size(); ++i)
                 if (s.fields[i].name == QLatin1String(field) && s.totals[i]) return s.totals[i]->toString();
         return QStringLiteral("-");
-    }
-    static QString figure(const reports::ReportResult& r, const QString& caption)
-    {
-        for (const auto& [c, v] : r.figures)
-            if (c == caption) return v;
-        return QStringLiteral("-");
-    }
-    static QStringList column(const reports::SectionResult& s, const char* field)
-    {
-        QStringList out;
-        for (std::size_t i = 0; i < s.fields.size(); ++i)
-            if (s.fields[i].name == QLatin1String(field))
-                for (const tools::Row& r : s.table.rows) out << tools::formatCell(s.table.columns[i], r[i]);
-        return out;
     }
 };
 

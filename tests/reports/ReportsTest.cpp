@@ -2,11 +2,14 @@
 // independent SQL, the parameter checks as a table of cases, the choices, the cost columns, and
 // every catalogue entry running on the demo year.
 #include "documents/DocumentsFixture.h"
+#include "ReportCells.h"
 #include "reports/Runner.h"
 #include "support/GuiApp.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
+using test::total;
+using test::column;
 using reports::Parameters;
 
 namespace {
@@ -43,20 +46,6 @@ protected:
         p.DATE1 = QDate(2026, 1, 1);
         p.DATE2 = QDate(2026, 12, 31);
         return p;
-    }
-    static QString total(const reports::SectionResult& s, const char* field)
-    {
-        for (std::size_t i = 0; i < s.fields.size(); ++i)
-            if (s.fields[i].name == QLatin1String(field) && s.totals[i]) return s.totals[i]->toString();
-        return QStringLiteral("-");
-    }
-    static QStringList column(const reports::SectionResult& s, const char* field)
-    {
-        QStringList out;
-        for (std::size_t i = 0; i < s.fields.size(); ++i)
-            if (s.fields[i].name == QLatin1String(field))
-                for (const tools::Row& r : s.table.rows) out << tools::formatCell(s.table.columns[i], r[i]);
-        return out;
     }
 };
 

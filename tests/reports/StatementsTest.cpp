@@ -2,10 +2,12 @@
 // period's rows and the closing balance, a sales invoice on the first day, the comprehensive
 // statement's kinds, and the ageing buckets with the Part's worked figures.
 #include "documents/DocumentsFixture.h"
+#include "ReportCells.h"
 #include "reports/Runner.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
+using test::figure;
 using reports::Parameters;
 
 namespace {
@@ -44,12 +46,6 @@ protected:
         const reports::ReportDef* def = reports::findReport(QString::fromLatin1(cls));
         EXPECT_FALSE(reports::checkParameters(*session, *def, p));
         return reports::runReport(*session, *def, p);
-    }
-    static QString figure(const reports::ReportResult& r, const char* caption)
-    {
-        for (const auto& [c, v] : r.figures)
-            if (c == QString::fromUtf8(caption)) return v;
-        return QStringLiteral("-");
     }
     static QStringList rows(const reports::ReportResult& r)
     {

@@ -27,33 +27,14 @@ using kv::test::ModalScript;
 
 namespace {
 
-class PrintAtOnce : public ::testing::Test {
+// The demo firm (its documents to print) and a session as the administrator on it.
+class PrintAtOnce : public test::DemoScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::uiApp();
-        folder_ = new test::DataFolder(test::makeDataFolder(QStringLiteral("2026"), true));
-    }
-    static void TearDownTestSuite()
-    {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    void SetUp() override
-    {
-        session = test::openSession(*folder_);
-        session->msg.load(0);
-        session->UNM = QStringLiteral("ADMIN");
-        session->vAdmin = QStringLiteral("SV");
-    }
     void TearDown() override
     {
         ui::setPrintDevice({});
         ui::TPrintOptF::shared().useInstalledPrinters();
     }
-
-    static inline test::DataFolder* folder_ = nullptr;
-    std::unique_ptr<core::Session> session;
 };
 
 // A screen opened on its last document, and its print command.
