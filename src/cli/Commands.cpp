@@ -367,7 +367,8 @@ void printHelp(QTextStream& s) {
         if (!c.synopsis.isEmpty()) line += QLatin1Char(' ') + c.synopsis;
         s << line << "\n      " << c.summary << '\n';
     }
-    s << "  help [COMMAND]\n      this text, or the details of one command\n";
+    s << "  help [COMMAND] | --man [1|8]\n"
+         "      this text, the details of one command, or the manual page (troff, section 1 or 8)\n";
     s << "\nDatabase options (commands that work on an existing data folder):\n";
     printOptions(s, databaseOptions());
     s << "Without --data the paths come from AcDb.txt, the file the program itself reads.\n\n";
@@ -448,7 +449,7 @@ int run(const QStringList& args, Io& io) {
                 printManPage(io.out, args.value(2) == QLatin1String("8") ? 8 : 1);
                 return 0;
             }
-            if (args.size() < 2) {
+            if (args.size() < 2 || args[1] == QLatin1String("help")) {
                 printHelp(io.out);
                 return 0;
             }
